@@ -1,0 +1,242 @@
+/*
+ * dtmf.h - DTMF tone coder and two-channel DTMF decoder.
+ *
+ * The library is driven through twelve C functions and integer handles.
+ * A handle is a positive integer naming an object created by
+ * DTMF_CreateCoder or DTMF_CreateDecoder; 0 never names an object, and a
+ * deleted object's handle is reused by a later creation (lowest free first).
+ *
+ * All functions use the C calling convention (cdecl on 32-bit Windows, where
+ * the DLL exports the names undecorated), take and return 32-bit integers and
+ * addresses, never throw and never print. Calls are not thread safe: a host
+ * that calls from several threads serialises all its calls into the library.
+ *
+ * Samples are little-endian signed words: 16-bit (2 bytes), or a 24-bit
+ * sample right-aligned and sign-extended in a 32-bit word (4 bytes).
+ */
+#ifndef DTMF_H
+#define DTMF_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define DTMF_CALL __cdecl
+#if defined(DTMF_BUILDING_LIBRARY)
+#define DTMF_API __declspec(dllexport)
+#else
+#define DTMF_API
+#endif
+#else
+#define DTMF_CALL
+#if defined(DTMF_BUILDING_LIBRARY)
+#define DTMF_API __attribute__((visibility("default")))
+#else
+#define DTMF_API
+#endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Version identifier answered while the library is loaded. */
+#define DTMF_VERSION_ID 0x03090400
+
+/* Symbol codes. In a coder's symbol list any other value is a pause. */
+enum {
+    DTMF_SYMBOL_0 = 0,
+    DTMF_SYMBOL_1 = 1,
+    DTMF_SYMBOL_2 = 2,
+    DTMF_SYMBOL_3 = 3,
+    DTMF_SYMBOL_4 = 4,
+    DTMF_SYMBOL_5 = 5,
+    DTMF_SYMBOL_6 = 6,
+    DTMF_SYMBOL_7 = 7,
+    DTMF_SYMBOL_8 = 8,
+    DTMF_SYMBOL_9 = 9,
+    DTMF_SYMBOL_A = 10,
+    DTMF_SYMBOL_B = 11,
+    DTMF_SYMBOL_C = 12,
+    DTMF_SYMBOL_D = 13,
+    DTMF_SYMBOL_STAR = 14,
+    DTMF_SYMBOL_HASH = 15,
+    DTMF_SYMBOL_PAUSE = 16 /* any code outside 0..15 renders as silence */
+};
+
+/* Decoder option bit: add dither noise of level m_fNoiseLevel to the input. */
+#define DTMF_OPTION_DITHER 2
+
+/*
+ * Parameter record shared by coder and decoder; 332 bytes. The library reads
+ * only bytes 0..67 of a host's record and never writes to it; the derived
+ * fields from byte 68 on are filled inside each object. Pass NULL for the
+ * defaults, or start from DTMF_DefaultParameters().
+ */
+typedef struct cDTMFparameters {
+    int32_t m_nSampleRate;        /*   0: 44100 or 48000 Hz                       */
+    int16_t m_nBytePerINSample;   /*   4: decoder input word, 2 or 4 bytes        */
+    int16_t m_nBytePerOUTSample;  /*   6: coder output word, 2 or 4 bytes         */
+    int16_t m_nToneDuration;      /*   8: coder, ms of each tone                  */
+    int16_t m_nPauseDuration;     /*  10: coder, ms of silence after each symbol  */
+    int16_t m_nSilenceDuration;   /*  12: coder, ms of silence per pause code     */
+    int16_t m_nMinToneDuration;   /*  14: decoder, shortest tone, ms (20..)       */
+    int16_t m_nMaxToneDuration;   /*  16: decoder, longest tone, ms (..5000)      */
+    int16_t m_nMinPauseDuration;  /*  18: decoder, shortest pause, ms (0..)       */
+    int16_t m_nMaxPauseDuration;  /*  20: decoder, longest pause, ms (..5000)     */
+    /* bytes 22..23: padding, never read */
+    float m_fToneLevel;           /*  24: coder, dB; 0 dB peaks at full scale     */
+    float m_fMinBurstLevel;       /*  28: decoder, dB                             */
+    float m_fMinToneLevel;        /*  32: decoder, dB                             */
+    float m_fMaxTwist;            /*  36: decoder, dB                             */
+    float m_fSilenceLevel;        /*  40: decoder, dB                             */
+    float m_fMaxFreqDeviation;    /*  44: decoder, Hz; beyond it a block is void  */
+    float m_fGoodFreqDeviation;   /*  48: decoder, Hz; within it a block is good  */
+    float m_fReserved;            /*  52: unused                                  */
+    float m_fValidBlockRatio;     /*  56: decoder, share of good blocks           */
+    float m_fMajorityRatio;       /*  60: decoder, share of outvoted blocks       */
+    float m_fNoiseLevel;          /*  64: decoder, dither level in dB             */
+    /* derived by validation inside each object; ignored on input */
+    int16_t m_bValid;             /*  68 */
+    int16_t m_nDecimation;        /*  70 */
+    int16_t m_nDecimatedSampleRate; /* 72 */
+    /* bytes 74..75: padding */
+    float m_NormFreq[32];         /*  76 */
+    float m_NormFreqDecimated[32]; /* 204 */
+} cDTMFparameters;
+
+#if defined(__cplusplus)
+static_assert(sizeof(cDTMFparameters) == 332, "cDTMFparameters must be 332 bytes");
+#define DTMF_ASSERT_OFFSET(field, offset) \
+    static_assert(offsetof(cDTMFparameters, field) == (offset), #field " offset")
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+_Static_assert(sizeof(cDTMFparameters) == 332, "cDTMFparameters must be 332 bytes");
+#define DTMF_ASSERT_OFFSET(field, offset) \
+    _Static_assert(offsetof(cDTMFparameters, field) == (offset), #field " offset")
+#else
+#define DTMF_ASSERT_OFFSET(field, offset) \
+    typedef char dtmf_offset_check_##field[(offsetof(cDTMFparameters, field) == (offset)) ? 1 : -1]
+#endif
+DTMF_ASSERT_OFFSET(m_nSampleRate, 0);
+DTMF_ASSERT_OFFSET(m_nBytePerINSample, 4);
+DTMF_ASSERT_OFFSET(m_nBytePerOUTSample, 6);
+DTMF_ASSERT_OFFSET(m_nToneDuration, 8);
+DTMF_ASSERT_OFFSET(m_nPauseDuration, 10);
+DTMF_ASSERT_OFFSET(m_nSilenceDuration, 12);
+DTMF_ASSERT_OFFSET(m_nMinToneDuration, 14);
+DTMF_ASSERT_OFFSET(m_nMaxToneDuration, 16);
+DTMF_ASSERT_OFFSET(m_nMinPauseDuration, 18);
+DTMF_ASSERT_OFFSET(m_nMaxPauseDuration, 20);
+DTMF_ASSERT_OFFSET(m_fToneLevel, 24);
+DTMF_ASSERT_OFFSET(m_fMinBurstLevel, 28);
+DTMF_ASSERT_OFFSET(m_fMinToneLevel, 32);
+DTMF_ASSERT_OFFSET(m_fMaxTwist, 36);
+DTMF_ASSERT_OFFSET(m_fSilenceLevel, 40);
+DTMF_ASSERT_OFFSET(m_fMaxFreqDeviation, 44);
+DTMF_ASSERT_OFFSET(m_fGoodFreqDeviation, 48);
+DTMF_ASSERT_OFFSET(m_fReserved, 52);
+DTMF_ASSERT_OFFSET(m_fValidBlockRatio, 56);
+DTMF_ASSERT_OFFSET(m_fMajorityRatio, 60);
+DTMF_ASSERT_OFFSET(m_fNoiseLevel, 64);
+DTMF_ASSERT_OFFSET(m_bValid, 68);
+DTMF_ASSERT_OFFSET(m_nDecimation, 70);
+DTMF_ASSERT_OFFSET(m_nDecimatedSampleRate, 72);
+DTMF_ASSERT_OFFSET(m_NormFreq, 76);
+DTMF_ASSERT_OFFSET(m_NormFreqDecimated, 204);
+#undef DTMF_ASSERT_OFFSET
+
+/* Fills the settable fields (bytes 0..67) with the defaults; derived fields
+ * are zeroed. Header-only: not an export of the library. */
+static inline void DTMF_DefaultParameters(cDTMFparameters* p)
+{
+    size_t i;
+    unsigned char* bytes = (unsigned char*)p;
+    for (i = 0; i < sizeof(*p); ++i) bytes[i] = 0;
+    p->m_nSampleRate = 44100;
+    p->m_nBytePerINSample = 2;
+    p->m_nBytePerOUTSample = 2;
+    p->m_nToneDuration = 40;
+    p->m_nPauseDuration = 40;
+    p->m_nSilenceDuration = 40;
+    p->m_nMinToneDuration = 30;
+    p->m_nMaxToneDuration = 50;
+    p->m_nMinPauseDuration = 20;
+    p->m_nMaxPauseDuration = 50;
+    p->m_fToneLevel = -12.0f;
+    p->m_fMinBurstLevel = -30.0f;
+    p->m_fMinToneLevel = -40.0f;
+    p->m_fMaxTwist = -10.0f;
+    p->m_fSilenceLevel = -50.0f;
+    p->m_fMaxFreqDeviation = 50.0f;
+    p->m_fGoodFreqDeviation = 10.0f;
+    p->m_fReserved = 30.0f;
+    p->m_fValidBlockRatio = 0.625f;
+    p->m_fMajorityRatio = 0.25f;
+    p->m_fNoiseLevel = -100.0f;
+}
+
+/* 0x03090400 while the library is loaded, 0 before start-up and after
+ * unload. */
+DTMF_API int32_t DTMF_CALL DTMF_GetIDVersion(void);
+
+/* Creates a coder for nSymbols codes (the low 16 bits of nSymbols are used;
+ * 1..32767) rendered with the record's coder settings (NULL: defaults).
+ * The host's array is copied. Returns the handle, or 0 on failure (bad count
+ * or array, invalid record, output that would not fit 32 bits, no memory). */
+DTMF_API int32_t DTMF_CALL DTMF_CreateCoder(int32_t nSymbols, const int32_t* pSymbols,
+                                            const cDTMFparameters* pParams);
+
+/* Size in bytes of the coder's PCM output. -1 for a handle that names no
+ * coder. */
+DTMF_API int32_t DTMF_CALL DTMF_GetOutputBufferSize(int32_t handle);
+
+/* Renders the coder's symbols on the first call and returns the mono PCM
+ * buffer (DTMF_GetOutputBufferSize bytes, owned by the coder, valid until it
+ * is deleted); later calls return the same buffer untouched. NULL for a
+ * handle that names no coder. */
+DTMF_API void* DTMF_CALL DTMF_GenerateSignal(int32_t handle);
+
+/* Creates a decoder whose receive buffer holds nSymbolsMaxReceiveBuf symbols
+ * (at least 1), with option bits (DTMF_OPTION_DITHER) and the record's
+ * decoder settings (NULL: defaults). Returns the handle, or 0 on failure. */
+DTMF_API int32_t DTMF_CALL DTMF_CreateDecoder(int32_t nSymbolsMaxReceiveBuf, int32_t options,
+                                              const cDTMFparameters* pParams);
+
+/* Feeds nPairs interleaved sample pairs (channel 0 first, words of
+ * m_nBytePerINSample bytes) to the decoder. A tone counts when channel 0
+ * minus channel 1 carries it. Returns the number of symbols waiting in the
+ * receive buffer, or -1 on failure: a handle that names no decoder, a NULL
+ * pointer, nPairs < 1, or no memory for a large chunk (the chunk is then
+ * dropped). */
+DTMF_API int32_t DTMF_CALL DTMF_Decoder(int32_t handle, const void* pSamples, int32_t nPairs);
+
+/* 1 when the receive buffer is full (new symbols are then dropped), else 0;
+ * 0 for a handle that names no decoder. */
+DTMF_API int32_t DTMF_CALL DTMF_IsReceiveBufferFull(int32_t handle);
+
+/* Capacity of the receive buffer in symbols; 0 for a handle that names no
+ * decoder. */
+DTMF_API int32_t DTMF_CALL DTMF_GetReceiveBufferSizeInSymbols(int32_t handle);
+
+/* Symbols waiting in the receive buffer; -1 for a handle that names no
+ * decoder. */
+DTMF_API int32_t DTMF_CALL DTMF_GetNumberOfSymbolsInReceiveBuffer(int32_t handle);
+
+/* The symbol at position index (0 = oldest) without removing it; -1 for an
+ * empty slot, an index outside 0..capacity-1, or a handle that names no
+ * decoder. */
+DTMF_API int32_t DTMF_CALL DTMF_GetSymbolInReceiveBuffer(int32_t handle, int32_t index);
+
+/* Removes and returns the oldest symbol (0..15), storing the number left in
+ * *pRemaining when it is not NULL; -1 when the buffer is empty (nothing is
+ * stored then) or the handle names no decoder. */
+DTMF_API int32_t DTMF_CALL DTMF_PopSymbolFromReceiveBuffer(int32_t handle, int32_t* pRemaining);
+
+/* Deletes the object; 1 on success, 0 for a handle that names no object. */
+DTMF_API int32_t DTMF_CALL DTMF_DeleteObject(int32_t handle);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DTMF_H */

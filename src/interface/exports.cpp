@@ -1,0 +1,122 @@
+// The twelve exported functions: each looks its object up by handle and
+// kind, forwards the call, and answers its failure value when the lookup
+// fails. Nothing here throws or prints.
+#include "dtmf.h"
+
+#include "coder/dtmf_coder.h"
+#include "common/allocation.h"
+#include "decoder/dtmf_decoder.h"
+#include "interface/module_state.h"
+
+namespace dtmf {
+namespace {
+
+cObjectTable* Table() { return Module().m_pObjectTable; }
+
+template <typename T>
+T* Find(int32_t handle, int32_t kind)
+{
+    cObjectTable* table = Table();
+    if (table == nullptr) return nullptr;
+    return static_cast<T*>(table->Lookup(handle, kind));
+}
+
+cDTMFcoder* FindCoder(int32_t handle) { return Find<cDTMFcoder>(handle, kKindCoder); }
+cDTMFdecoder* FindDecoder(int32_t handle) { return Find<cDTMFdecoder>(handle, kKindDecoder); }
+
+// Allocates and sets up an object, then registers it; 0 on any failure.
+template <typename T, typename Setup>
+int32_t CreateObject(int32_t kind, Setup setup)
+{
+    cObjectTable* table = Table();
+    if (table == nullptr) return 0;
+    T* object = AllocateObject<T>();
+    if (object == nullptr) return 0;
+    if (!setup(*object)) {
+        cObjectTable::DestroyObject(kind, object);
+        return 0;
+    }
+    return table->Register(kind, object);
+}
+
+}  // namespace
+}  // namespace dtmf
+
+using dtmf::cDTMFcoder;
+using dtmf::cDTMFdecoder;
+
+extern "C" {
+
+DTMF_API int32_t DTMF_CALL DTMF_GetIDVersion(void) { return dtmf::Module().m_nVersionId; }
+
+DTMF_API int32_t DTMF_CALL DTMF_CreateCoder(int32_t nSymbols, const int32_t* pSymbols,
+                                            const cDTMFparameters* pParams)
+{
+    return dtmf::CreateObject<cDTMFcoder>(dtmf::kKindCoder, [&](cDTMFcoder& coder) {
+        return coder.Create(nSymbols, pSymbols, pParams) == 1;
+    });
+}
+
+DTMF_API int32_t DTMF_CALL DTMF_GetOutputBufferSize(int32_t handle)
+{
+    const cDTMFcoder* coder = dtmf::FindCoder(handle);
+    return coder != nullptr ? coder->GetOutputBufferSize() : -1;
+}
+
+DTMF_API void* DTMF_CALL DTMF_GenerateSignal(int32_t handle)
+{
+    cDTMFcoder* coder = dtmf::FindCoder(handle);
+    return coder != nullptr ? coder->GenerateSignal() : nullptr;
+}
+
+DTMF_API int32_t DTMF_CALL DTMF_CreateDecoder(int32_t nSymbolsMaxReceiveBuf, int32_t options,
+                                              const cDTMFparameters* pParams)
+{
+    return dtmf::CreateObject<cDTMFdecoder>(dtmf::kKindDecoder, [&](cDTMFdecoder& decoder) {
+        return decoder.Init(nSymbolsMaxReceiveBuf, options, pParams) == 1;
+    });
+}
+
+DTMF_API int32_t DTMF_CALL DTMF_Decoder(int32_t handle, const void* pSamples, int32_t nPairs)
+{
+    cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
+    return decoder != nullptr ? decoder->Processing(pSamples, nPairs) : -1;
+}
+
+DTMF_API int32_t DTMF_CALL DTMF_IsReceiveBufferFull(int32_t handle)
+{
+    const cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
+    return decoder != nullptr ? decoder->IsReceiveBufferFull() : 0;
+}
+
+DTMF_API int32_t DTMF_CALL DTMF_GetReceiveBufferSizeInSymbols(int32_t handle)
+{
+    const cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
+    return decoder != nullptr ? decoder->GetReceiveBufferSizeInSymbols() : 0;
+}
+
+DTMF_API int32_t DTMF_CALL DTMF_GetNumberOfSymbolsInReceiveBuffer(int32_t handle)
+{
+    const cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
+    return decoder != nullptr ? decoder->GetNumberOfSymbolsInReceiveBuffer() : -1;
+}
+
+DTMF_API int32_t DTMF_CALL DTMF_GetSymbolInReceiveBuffer(int32_t handle, int32_t index)
+{
+    const cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
+    return decoder != nullptr ? decoder->GetSymbolInReceiveBuffer(index) : -1;
+}
+
+DTMF_API int32_t DTMF_CALL DTMF_PopSymbolFromReceiveBuffer(int32_t handle, int32_t* pRemaining)
+{
+    cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
+    return decoder != nullptr ? decoder->PopSymbolFromReceiveBuffer(pRemaining) : -1;
+}
+
+DTMF_API int32_t DTMF_CALL DTMF_DeleteObject(int32_t handle)
+{
+    dtmf::cObjectTable* table = dtmf::Table();
+    return table != nullptr ? table->Delete(handle) : 0;
+}
+
+}  // extern "C"

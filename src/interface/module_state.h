@@ -1,0 +1,36 @@
+// The module's process-wide state and the steps of its lifecycle, which the
+// platform glue (shared-object constructor and destructor, DllMain) drives
+// and tests call directly.
+#ifndef DTMF_INTERFACE_MODULE_STATE_H
+#define DTMF_INTERFACE_MODULE_STATE_H
+
+#include <cstdint>
+
+#include "interface/object_table.h"
+
+namespace dtmf {
+
+constexpr int32_t kVersionId = 0x03090400;
+
+struct cModuleState {
+    int m_bStarted = 0;
+    int32_t m_nVersionId = 0;
+    int m_nProcessAttachCount = 0;
+    cObjectTable* m_pObjectTable = nullptr;  // owned
+};
+
+cModuleState& Module();
+
+// Builds the object table (static construction, before any attach).
+void ModuleStaticConstruct();
+void ModuleProcessAttach();
+void ModuleThreadAttach();
+void ModuleProcessDetach();
+// Deletes every object still registered and stops the module.
+void ModuleTeardown();
+// Tears down again and releases the table (static destruction at unload).
+void ModuleStaticDestruct();
+
+}  // namespace dtmf
+
+#endif

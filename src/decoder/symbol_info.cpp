@@ -1,0 +1,19 @@
+#include "decoder/symbol_info.h"
+
+namespace dtmf {
+
+void cSymbolInfo::Merge(const cSymbolInfo& block)
+{
+    m_nBlocks += block.m_nBlocks;
+    m_nGoodBlocks += block.m_nGoodBlocks;
+    if (block.m_fLevel > m_fLevel) m_fLevel = block.m_fLevel;
+    if (block.m_fPeak > m_fPeak) m_fPeak = block.m_fPeak;
+    m_fFreqLF += block.m_fFreqLF;
+    m_fFreqHF += block.m_fFreqHF;
+    m_fCrossImLF += block.m_fCrossImLF;
+    m_fCrossReLF += block.m_fCrossReLF;
+    m_fCrossImHF += block.m_fCrossImHF;
+    m_fCrossReHF += block.m_fCrossReHF;
+}
+
+}  // namespace dtmf

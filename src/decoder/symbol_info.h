@@ -1,0 +1,30 @@
+// The decoder's decision record for one block, or for a run of consecutive
+// blocks with the same decision. A plain value, copied whole.
+#ifndef DTMF_DECODER_SYMBOL_INFO_H
+#define DTMF_DECODER_SYMBOL_INFO_H
+
+#include <cstdint>
+
+namespace dtmf {
+
+struct cSymbolInfo {
+    // 0-15 a symbol, 254 a silent block, 255 a block without a valid symbol.
+    int16_t m_nSymbol = 255;
+    int32_t m_nBlocks = 1;
+    int32_t m_nGoodBlocks = 0;
+    float m_fLevel = 0.0f;  // largest over a run
+    float m_fPeak = 0.0f;   // largest over a run
+    float m_fFreqLF = 0.0f;  // this and the rest: summed over a run
+    float m_fFreqHF = 0.0f;
+    float m_fCrossImLF = 0.0f;
+    float m_fCrossReLF = 0.0f;
+    float m_fCrossImHF = 0.0f;
+    float m_fCrossReHF = 0.0f;
+
+    // Adds a record with the same decision to this run; the symbol stays.
+    void Merge(const cSymbolInfo& block);
+};
+
+}  // namespace dtmf
+
+#endif

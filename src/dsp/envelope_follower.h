@@ -1,0 +1,38 @@
+// Peak envelope with hold and release: jumps to every new peak at once,
+// holds it for a set number of samples after the signal has dropped, then
+// decays exponentially towards the signal, and at the end of the release
+// follows the signal's magnitude directly.
+#ifndef DTMF_DSP_ENVELOPE_FOLLOWER_H
+#define DTMF_DSP_ENVELOPE_FOLLOWER_H
+
+#include <cstdint>
+
+namespace dtmf {
+
+class cEnvelopeFollower {
+public:
+    // 1 on success; 0 (nothing changed) when an argument is negative or not
+    // a number, or a length does not fit a sample counter.
+    int16_t Init(float sampleRate, float holdMs, float timeConstantMs, float releaseMs);
+    // One sample; the follower works on its magnitude.
+    void Update(float input);
+    float Value() const { return m_fValue; }
+
+    int32_t HoldSamples() const { return m_nHoldSamples; }
+    int32_t ReleaseSamples() const { return m_nReleaseSamples; }
+    float Coefficient() const { return m_fCoefficient; }
+    int32_t HoldCounter() const { return m_nHoldCounter; }
+    int32_t ReleaseCounter() const { return m_nReleaseCounter; }
+
+private:
+    float m_fValue = 0.0f;
+    int32_t m_nHoldCounter = 0;
+    int32_t m_nHoldSamples = 0;
+    int32_t m_nReleaseCounter = 0;
+    int32_t m_nReleaseSamples = 0;
+    float m_fCoefficient = 0.0f;
+};
+
+}  // namespace dtmf
+
+#endif

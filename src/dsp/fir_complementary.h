@@ -1,0 +1,51 @@
+// Complementary band splitter: the low band is a linear-phase FIR low-pass,
+// the high band is the input delayed by the filter's own delay minus the low
+// band, so the two bands add up to the delayed input. Also the base of the
+// tone estimator, which reuses its delay line and positions.
+#ifndef DTMF_DSP_FIR_COMPLEMENTARY_H
+#define DTMF_DSP_FIR_COMPLEMENTARY_H
+
+#include <cstdint>
+#include <memory>
+
+namespace dtmf {
+
+class cFirComplementary {
+public:
+    cFirComplementary() = default;
+    virtual ~cFirComplementary();
+    cFirComplementary(const cFirComplementary&) = delete;
+    cFirComplementary& operator=(const cFirComplementary&) = delete;
+
+    // 1 on success. Fewer than 1 tap or a null table is rejected and changes
+    // nothing; a failed allocation leaves the splitter empty. A block length
+    // below 1 is stored as 1.
+    int Init(int16_t taps, const float* coefficients, int16_t blockLength);
+    // Splits count samples into lowOut and highOut. 1 on success, 0 on a
+    // null buffer, count < 1 or before Init.
+    virtual int Processing(float* lowOut, float* highOut, const float* input, int16_t count);
+    void Free();
+
+    int16_t Taps() const { return m_nTaps; }
+    int16_t WritePos() const { return m_nWritePos; }
+    int16_t DelayedPos() const { return m_nDelayedPos; }
+    int16_t BlockLength() const { return m_nBlockLength; }
+    bool HasDelayLine() const { return m_pDelayLine != nullptr; }
+
+protected:
+    // Stores x as the newest sample and returns the slot it went to.
+    int16_t Push(float x);
+    // The sample (taps - 1) / 2 steps older than the newest, then steps on.
+    float PopDelayed();
+
+    int16_t m_nTaps = 0;
+    const float* m_pCoefficients = nullptr;
+    std::unique_ptr<float[]> m_pDelayLine;
+    int16_t m_nWritePos = 0;
+    int16_t m_nDelayedPos = 0;
+    int16_t m_nBlockLength = 0;
+};
+
+}  // namespace dtmf
+
+#endif

@@ -1,0 +1,65 @@
+// Single-rate streaming FIR filter. The delay line persists between calls,
+// so a stream cut into pieces of any length is filtered exactly as if it had
+// come in one piece. The coefficient table is borrowed, never copied.
+#ifndef DTMF_DSP_FIR_FILTER_H
+#define DTMF_DSP_FIR_FILTER_H
+
+#include <cstdint>
+#include <memory>
+
+namespace dtmf {
+
+// The filter sum shared by every FIR block: y = sum of c[j] * x(n - j) over
+// the N taps, where x(n) sits in delay-line slot newest and older samples
+// step down from it (wrapping from 0 to N - 1). Products and the running sum
+// are double precision and the taps are added in order 0..N-1, so every
+// block gives the same bits for the same samples; callers round once when
+// they store the result.
+inline double FirSum(const float* coefficients, const float* delayLine, int16_t taps,
+                     int16_t newest)
+{
+    double sum = 0.0;
+    int16_t slot = newest;
+    for (int16_t j = 0; j < taps; ++j) {
+        sum += static_cast<double>(coefficients[j]) * static_cast<double>(delayLine[slot]);
+        slot = (slot == 0) ? static_cast<int16_t>(taps - 1) : static_cast<int16_t>(slot - 1);
+    }
+    return sum;
+}
+
+// The position after pos in a circular line of length n.
+inline int16_t NextSlot(int16_t pos, int16_t n)
+{
+    return (pos + 1 >= n) ? static_cast<int16_t>(0) : static_cast<int16_t>(pos + 1);
+}
+
+class cFirFilter {
+public:
+    cFirFilter() = default;
+    ~cFirFilter() { Free(); }
+    cFirFilter(const cFirFilter&) = delete;
+    cFirFilter& operator=(const cFirFilter&) = delete;
+
+    // 1 on success. Fewer than 2 taps or a null table is rejected and changes
+    // nothing; a failed allocation leaves the filter empty.
+    int Init(int16_t taps, const float* coefficients);
+    // Filters count samples; output may be the same buffer as input.
+    // 1 on success, 0 (and nothing written) on a bad argument or before Init.
+    int Processing(float* output, const float* input, int16_t count);
+    void Free();
+
+    int16_t Taps() const { return m_nTaps; }
+    int16_t WritePos() const { return m_nWritePos; }
+    const float* Coefficients() const { return m_pCoefficients; }
+    bool HasDelayLine() const { return m_pDelayLine != nullptr; }
+
+private:
+    int16_t m_nTaps = 0;
+    const float* m_pCoefficients = nullptr;
+    std::unique_ptr<float[]> m_pDelayLine;
+    int16_t m_nWritePos = 0;
+};
+
+}  // namespace dtmf
+
+#endif

@@ -1,0 +1,85 @@
+#include "dsp/tone_estimation.h"
+
+#include <cmath>
+
+#include "dsp/fir_filter.h"
+
+namespace dtmf {
+
+namespace {
+constexpr float kInvTwoPi = 0.15915494f;
+// Stands in for a real sum of exactly zero so the quotient stays finite.
+constexpr float kZeroRealSum = 1e-05f;
+}  // namespace
+
+int cToneEstimation::Init(int16_t taps, const float* coefficients, int16_t blockLength)
+{
+    // A rejected call leaves a working estimator as it was, results included.
+    if (taps < 1 || coefficients == nullptr) return 0;
+    m_fPrevQuadrature = 0.0f;
+    m_fPrevInPhase = 0.0f;
+    const int result = cFirComplementary::Init(taps, coefficients, blockLength);
+    m_fInvBlockLength =
+        m_nBlockLength > 1 ? static_cast<float>(1.0 / static_cast<double>(m_nBlockLength)) : 1.0f;
+    m_fAmplitude = 0.0f;
+    m_fPeakMagnitude = 0.0f;
+    m_fNormFrequency = 0.0f;
+    m_fCrossIm = 0.0f;
+    m_fCrossRe = 0.0f;
+    m_fInvTwoPi = kInvTwoPi;
+    return result;
+}
+
+int cToneEstimation::Processing(float* /*lowOut*/, float* /*highOut*/, const float* input,
+                                int16_t count)
+{
+    if (!m_pDelayLine || input == nullptr || count < 1 || m_pCoefficients == nullptr) return 0;
+    double sumIm = 0.0;
+    double sumRe = 0.0;
+    double sumQQ = 0.0;
+    double sumII = 0.0;
+    double peak = 0.0;
+    for (int16_t i = 0; i < count; ++i) {
+        const int16_t newest = Push(input[i]);
+        const double q = FirSum(m_pCoefficients, m_pDelayLine.get(), m_nTaps, newest);
+        const double in = static_cast<double>(PopDelayed());
+        peak = std::fmax(peak, std::fmax(std::fabs(q), std::fabs(in)));
+        const double prevI = static_cast<double>(m_fPrevInPhase);
+        const double prevQ = static_cast<double>(m_fPrevQuadrature);
+        sumIm += prevI * q - prevQ * in;
+        sumRe += prevQ * q + prevI * in;
+        sumQQ += q * q;
+        sumII += in * in;
+        m_fPrevInPhase = static_cast<float>(in);
+        m_fPrevQuadrature = static_cast<float>(q);
+    }
+    m_fPeakMagnitude = static_cast<float>(peak);
+
+    double energy = sumQQ + sumII;
+    double im = sumIm;
+    double re = sumRe;
+    if (count == m_nBlockLength) {
+        const double inv = static_cast<double>(m_fInvBlockLength);
+        energy *= inv;
+        im *= inv;
+        re *= inv;
+    } else {
+        energy /= count;
+        im /= count;
+        re /= count;
+    }
+    m_fAmplitude = static_cast<float>(energy);  // still squared here
+    m_fCrossIm = static_cast<float>(im);
+    m_fCrossRe = static_cast<float>(re);
+    m_fAmplitude = static_cast<float>(std::sqrt(static_cast<double>(m_fAmplitude)));
+
+    // The one-argument arc tangent gives the phase advance modulo pi; a
+    // negative result is an advance between a quarter and a half turn.
+    const double denominator = (sumRe == 0.0) ? static_cast<double>(kZeroRealSum) : sumRe;
+    double frequency = std::atan(sumIm / denominator) * static_cast<double>(m_fInvTwoPi);
+    if (frequency < 0.0) frequency += 0.5;
+    m_fNormFrequency = static_cast<float>(frequency);
+    return 1;
+}
+
+}  // namespace dtmf

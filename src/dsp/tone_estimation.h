@@ -1,0 +1,52 @@
+// Measures the frequency and amplitude of the single tone in a block. A
+// Hilbert transformer gives the quadrature part and the splitter's delayed
+// input the in-phase part of the analytic signal; the phase of the block sum
+// of its lag-one product is the phase advance per sample, and the mean
+// squared magnitude the squared amplitude. Filter memory and the previous
+// sample carry over from block to block.
+#ifndef DTMF_DSP_TONE_ESTIMATION_H
+#define DTMF_DSP_TONE_ESTIMATION_H
+
+#include <cstdint>
+
+#include "dsp/fir_complementary.h"
+
+namespace dtmf {
+
+class cToneEstimation : public cFirComplementary {
+public:
+    cToneEstimation() = default;
+
+    // Sets up the Hilbert filter and clears the results. 1 on success; a
+    // rejected argument changes nothing, a failed allocation leaves the
+    // estimator unable to measure.
+    virtual int Init(int16_t taps, const float* coefficients, int16_t blockLength);
+    // Measures count samples; the output pointers are not used and may be
+    // null. 1 on success, 0 (nothing changed) on a bad argument or before
+    // Init.
+    int Processing(float* lowOut, float* highOut, const float* input, int16_t count) override;
+
+    float Amplitude() const { return m_fAmplitude; }
+    // The largest in-phase or quadrature magnitude over the last call.
+    float PeakMagnitude() const { return m_fPeakMagnitude; }
+    // Cycles per sample, 0 <= value < 0.5.
+    float NormFrequency() const { return m_fNormFrequency; }
+    float CrossIm() const { return m_fCrossIm; }
+    float CrossRe() const { return m_fCrossRe; }
+    float InvBlockLength() const { return m_fInvBlockLength; }
+
+private:
+    float m_fPrevQuadrature = 0.0f;
+    float m_fPrevInPhase = 0.0f;
+    float m_fInvBlockLength = 0.0f;
+    float m_fInvTwoPi = 0.0f;
+    float m_fAmplitude = 0.0f;
+    float m_fPeakMagnitude = 0.0f;
+    float m_fNormFrequency = 0.0f;
+    float m_fCrossIm = 0.0f;
+    float m_fCrossRe = 0.0f;
+};
+
+}  // namespace dtmf
+
+#endif

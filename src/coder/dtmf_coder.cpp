@@ -13,7 +13,8 @@ namespace dtmf {
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
-constexpr double kInt32Limit = 2147483647.0;
+constexpr double kInt32Max = 2147483647.0;
+constexpr double kInt32Min = -2147483648.0;
 constexpr float kTwoPiSingle = 6.2831855f;
 constexpr float kAttackStep = 1.098f;
 constexpr float kReleaseStep = 0.981f;
@@ -26,13 +27,13 @@ constexpr int32_t kFinalReleaseSamples = 10;
 constexpr int32_t kLongToneSamples = 800;
 constexpr int32_t kLongToneRamp = 400;
 
-// trunc(s x fullScale), saturated at limit. Levels above 0 dB then clip
+// trunc(s x fullScale), saturated to low..high. Levels above 0 dB then clip
 // instead of folding over, and no conversion can overflow; NaN becomes 0.
-int32_t ScaleAndSaturate(double s, float fullScale, double limit)
+int32_t ScaleAndSaturate(double s, float fullScale, double low, double high)
 {
     const double scaled = std::trunc(s * static_cast<double>(fullScale));
-    if (scaled >= limit) return static_cast<int32_t>(limit);
-    if (scaled <= -limit) return static_cast<int32_t>(-limit);
+    if (scaled >= high) return static_cast<int32_t>(high);
+    if (scaled <= low) return static_cast<int32_t>(low);
     if (scaled != scaled) return 0;
     return static_cast<int32_t>(scaled);
 }
@@ -114,11 +115,11 @@ uint8_t* cDTMFcoder::EncodeSample(uint8_t* out, double s) const
     if (m_Params.m_nBytePerOUTSample == 4) {
         // A 24-bit sample in a 32-bit word; louder values keep their size up
         // to the 32-bit range.
-        const int32_t word = ScaleAndSaturate(s, kFullScale24, kInt32Limit);
+        const int32_t word = ScaleAndSaturate(s, kFullScale24, kInt32Min, kInt32Max);
         StoreLittleEndian(out, static_cast<uint32_t>(word), 4);
         return out + 4;
     }
-    const int32_t word = ScaleAndSaturate(s, kFullScale16, kFullScale16);
+    const int32_t word = ScaleAndSaturate(s, kFullScale16, -kFullScale16, kFullScale16);
     StoreLittleEndian(out, static_cast<uint32_t>(word), 2);
     return out + 2;
 }

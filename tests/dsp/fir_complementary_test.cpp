@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/allocation.h"
+#include "dsp/coefficients.h"
 #include "dsp/dsp_test_util.h"
 
 namespace {
@@ -104,6 +105,59 @@ TEST_F(FirComplementaryTest, StreamingInPiecesEqualsOneCall)
         EXPECT_TRUE(SameBits(b.low, whole.low)) << seed;
         EXPECT_TRUE(SameBits(b.high, whole.high)) << seed;
     }
+}
+
+// The decoder's splitter: 181 taps, delay 90.
+class DecoderSplitterTest : public FirComplementaryTest {
+protected:
+    void SetUp() override { ASSERT_EQ(m_split.Init(dtmf::kComplementaryTaps, m_c, 36), 1); }
+    const float* m_c = dtmf::ComplementaryCoefficients;
+    cFirComplementary m_split;
+};
+
+TEST_F(DecoderSplitterTest, ImpulseGivesTheTableAndItsComplement)
+{
+    EXPECT_EQ(m_split.DelayedPos(), 91);
+    std::vector<float> impulse(200, 0.0f);
+    impulse[0] = 1.0f;
+    const Bands b = Split(m_split, impulse, {200});
+    for (int i = 0; i < 200; ++i) {
+        const float c = i < 181 ? m_c[i] : 0.0f;
+        EXPECT_EQ(b.low[i], c) << i;
+        EXPECT_EQ(b.high[i], i == 90 ? static_cast<float>(1.0 - static_cast<double>(c)) : -c) << i;
+    }
+}
+
+TEST_F(DecoderSplitterTest, ConstantInputScalesByTheTapSum)
+{
+    const std::vector<float> in(400, 0.5f);
+    const Bands b = Split(m_split, in, {400});
+    for (int i = 181; i < 400; ++i) {
+        EXPECT_NEAR(b.low[i], 0.5 * 0.998807082, 1e-7) << i;
+        EXPECT_NEAR(b.high[i], 0.5 * (1.0 - 0.998807082), 1e-7) << i;
+    }
+}
+
+TEST_F(DecoderSplitterTest, BandsAddUpToTheInputDelayedBy90)
+{
+    const std::vector<float> in = dtmf_test::Noise(3000, 14);
+    const Bands b = Split(m_split, in, {3000});
+    for (std::size_t n = 0; n < in.size(); ++n) {
+        const float delayed = n >= 90 ? in[n - 90] : 0.0f;
+        // Each band is rounded once when stored.
+        EXPECT_NEAR(b.low[n] + b.high[n], delayed, 2.5e-7) << n;
+    }
+}
+
+TEST_F(DecoderSplitterTest, StreamingInPiecesEqualsOneCall)
+{
+    const std::vector<float> in = dtmf_test::Noise(5000, 15);
+    const Bands whole = Split(m_split, in, {5000});
+    cFirComplementary s;
+    ASSERT_EQ(s.Init(dtmf::kComplementaryTaps, m_c, 36), 1);
+    const Bands b = Split(s, in, dtmf_test::RandomPieces(5000, 1500, 16));
+    EXPECT_TRUE(SameBits(b.low, whole.low));
+    EXPECT_TRUE(SameBits(b.high, whole.high));
 }
 
 TEST_F(FirComplementaryTest, BadArgumentsAreRefused)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/allocation.h"
+#include "dsp/coefficients.h"
 #include "dsp/dsp_test_util.h"
 
 namespace {
@@ -47,6 +48,27 @@ TEST_F(FirDecimatorTest, ImpulseYieldsEveryFourthTap)
     EXPECT_EQ(d.Output()[2], kTaps[8]);
     EXPECT_EQ(d.Output()[3], kTaps[12]);
     EXPECT_EQ(d.Output()[4], 0.0f);
+}
+
+TEST_F(FirDecimatorTest, FrontEndSetImpulseAndFrames)
+{
+    // The decoder's decimator: 64 taps, factor 4, frames of 144.
+    const float* c = dtmf::DecimatorCoefficients;
+    cFirDecimator d;
+    ASSERT_EQ(d.Init(dtmf::kDecimatorTaps, c, 4, 144), 1);
+    std::vector<float> impulse(144, 0.0f);
+    impulse[0] = 1.0f;
+    ASSERT_EQ(d.Processing(impulse.data(), 144), 36);
+    for (int k = 0; k < 36; ++k) EXPECT_EQ(d.Output()[k], 4 * k < 64 ? c[4 * k] : 0.0f) << k;
+    EXPECT_FLOAT_EQ(d.Output()[0], 2.20671463e-05f);
+
+    // 4 + 140 inputs give the frame's 36 outputs split 1 + 35.
+    const std::vector<float> in = dtmf_test::Noise(288, 9);
+    cFirDecimator one, two;
+    ASSERT_EQ(one.Init(dtmf::kDecimatorTaps, c, 4, 144), 1);
+    ASSERT_EQ(two.Init(dtmf::kDecimatorTaps, c, 4, 144), 1);
+    const std::vector<float> whole = Decimate(one, in, {144, 144});
+    EXPECT_TRUE(SameBits(Decimate(two, in, {4, 140, 4, 140}), whole));
 }
 
 TEST_F(FirDecimatorTest, OutputsAreTheConvolutionAtEveryFactorthInput)

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "common/allocation.h"
+#include "dsp/coefficients.h"
 #include "dsp/dsp_test_util.h"
 
 namespace {
@@ -126,6 +128,59 @@ TEST_F(ToneEstimationTest, AdvanceAboveAQuarterTurnIsFoldedBack)
         ASSERT_EQ(e.Processing(nullptr, nullptr, x.data() + 36 * block, 36), 1);
     EXPECT_NEAR(e.NormFrequency(), 0.3f, 0.005);
     EXPECT_LT(e.CrossRe(), 0.0f);
+}
+
+// The decoder's estimator: 65-tap Hilbert set, 36-sample blocks, measured
+// on a steady cosine once the filter memory is full.
+struct Measured {
+    double minAmplitude = 1e9, maxAmplitude = -1e9, maxFrequencyError = 0;
+};
+
+Measured MeasureTone(double frequency, double rate)
+{
+    const int blocks = 12;
+    const std::vector<float> x = dtmf_test::Cosine(36 * blocks, frequency, rate);
+    cToneEstimation e;
+    EXPECT_EQ(e.Init(dtmf::kHilbertTaps, dtmf::HilbertCoefficients, 36), 1);
+    Measured m;
+    for (int block = 0; block < blocks; ++block) {
+        EXPECT_EQ(e.Processing(nullptr, nullptr, x.data() + 36 * block, 36), 1);
+        if (block < 2) continue;  // 65 taps and the lag: full after 72 samples
+        m.minAmplitude = std::min(m.minAmplitude, static_cast<double>(e.Amplitude()));
+        m.maxAmplitude = std::max(m.maxAmplitude, static_cast<double>(e.Amplitude()));
+        const double hz = static_cast<double>(e.NormFrequency()) * rate;
+        m.maxFrequencyError = std::max(m.maxFrequencyError, std::fabs(hz - frequency));
+    }
+    return m;
+}
+
+TEST_F(ToneEstimationTest, MeasuresEveryDtmfToneAtBothRates)
+{
+    const double tones[8] = {697, 770, 852, 941, 1209, 1336, 1477, 1633};
+    for (double rate : {11025.0, 12000.0}) {
+        for (double tone : tones) {
+            const Measured m = MeasureTone(tone, rate);
+            EXPECT_NEAR(m.minAmplitude, 1.0, 0.001) << tone << " Hz at " << rate;
+            EXPECT_NEAR(m.maxAmplitude, 1.0, 0.001) << tone << " Hz at " << rate;
+            EXPECT_LT(m.maxFrequencyError, 0.05) << tone << " Hz at " << rate;
+        }
+    }
+}
+
+TEST_F(ToneEstimationTest, ThreeKilohertzIsFoldedBackToItself)
+{
+    // 0.2721 cycles per sample: the arc tangent alone gives -0.2279.
+    const Measured m = MeasureTone(3000.0, 11025.0);
+    EXPECT_LT(m.maxFrequencyError, 0.05);
+    EXPECT_NEAR(m.minAmplitude, 1.0, 0.001);
+}
+
+TEST_F(ToneEstimationTest, DecoderSetDelaysTheInPhasePartBy32)
+{
+    cToneEstimation e;
+    ASSERT_EQ(e.Init(dtmf::kHilbertTaps, dtmf::HilbertCoefficients, 36), 1);
+    EXPECT_EQ(e.DelayedPos(), 33);
+    EXPECT_EQ(e.InvBlockLength(), 1.0f / 36.0f);
 }
 
 TEST_F(ToneEstimationTest, SilenceAfterInitMeasuresZero)

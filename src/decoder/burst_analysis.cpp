@@ -1,0 +1,134 @@
+// Burst analysis: the collected burst is split into its low and high band,
+// each 36-sample block of each band is measured, and every block becomes
+// one decision record: a keypad symbol, a silent block or nothing valid.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "decoder/dtmf_decoder.h"
+#include "trace/trace.h"
+
+namespace dtmf {
+
+namespace {
+constexpr int32_t kMinBlocksPerBurst = 4;
+constexpr int32_t kMaxSplitterCall = INT16_MAX;  // the splitter counts in 16 bits
+
+const char kBurstHeader[] = "cDTMFdecoder::AnalyseDTMFburst Error";
+
+// Index of the group frequency nearest to f; ties go to the lower one.
+int NearestGroupFrequency(const float group[4], float f, float* deviation)
+{
+    int best = 0;
+    float bestDistance = std::fabs(f - group[0]);
+    for (int k = 1; k < 4; ++k) {
+        const float distance = std::fabs(f - group[k]);
+        if (distance < bestDistance) {
+            best = k;
+            bestDistance = distance;
+        }
+    }
+    *deviation = bestDistance;
+    return best;
+}
+}  // namespace
+
+bool cDTMFdecoder::SplitBurst()
+{
+    // A burst longer than one splitter call goes through in pieces; the
+    // splitter streams, so the bands are those of a single call.
+    for (int32_t done = 0; done < m_nBurstSamples;) {
+        const int32_t piece = std::min(m_nBurstSamples - done, kMaxSplitterCall);
+        if (m_FirComplementary.Processing(m_BurstBufferLF.get() + done, m_BurstBufferHF.get() + done,
+                                          m_pDTMFbuffer.get() + done, static_cast<int16_t>(piece)) == 0)
+            return false;
+        done += piece;
+    }
+    return true;
+}
+
+void cDTMFdecoder::AnalyseDTMFburst()
+{
+    if (m_nBurstSamples >= m_nBurstBufferSize || m_nBurstSamples < 1) return;
+    const int32_t blocks = m_nBurstSamples / m_nBlockSize;
+    if (blocks < kMinBlocksPerBurst) return;
+
+    if (!SplitBurst()) {
+        TraceMessage(kBurstHeader, kTraceDefaultMode);
+        TraceMessage(" Error m_FirComplementary.ProcessingProcessing()", kTraceDefaultMode);
+        return;
+    }
+
+    const float rate = static_cast<float>(m_Params.m_nDecimatedSampleRate);
+    const int16_t blockSize = static_cast<int16_t>(m_nBlockSize);
+    bool estimatorFailed = false;
+    for (int32_t k = 0; k < blocks; ++k) {
+        const std::size_t start = static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nBlockSize);
+        if (m_EstimationLF.Processing(nullptr, nullptr, m_BurstBufferLF.get() + start, blockSize) == 0)
+            estimatorFailed = true;
+        if (m_EstimationHF.Processing(nullptr, nullptr, m_BurstBufferHF.get() + start, blockSize) == 0)
+            estimatorFailed = true;
+        AnalyseDTMFblock(m_EstimationLF.Amplitude(), m_EstimationLF.NormFrequency() * rate,
+                         m_EstimationHF.Amplitude(), m_EstimationHF.NormFrequency() * rate);
+    }
+    if (estimatorFailed) {
+        TraceMessage(kBurstHeader, kTraceDefaultMode);
+        TraceMessage(" Error m_EstimationLF/HF.Processing()", kTraceDefaultMode);
+        return;
+    }
+    ProcessPrimarySymbols();
+}
+
+int cDTMFdecoder::AnalyseDTMFblock(float levelLF, float freqLF, float levelHF, float freqHF)
+{
+    cSymbolInfo record;
+    record.m_fLevel = levelLF + levelHF;
+    record.m_fPeak = std::max(m_EstimationLF.PeakMagnitude(), m_EstimationHF.PeakMagnitude());
+
+    const float lo = std::min(levelLF, levelHF);
+    const float hi = std::max(levelLF, levelHF);
+    if (lo < m_MinToneLevel) {
+        record.m_nSymbol = static_cast<int16_t>(hi <= m_SilenceLevel ? kSymbolSilent : kSymbolInvalid);
+    } else if (lo < hi * m_MaxTwist) {
+        record.m_nSymbol = static_cast<int16_t>(kSymbolInvalid);
+    } else {
+        int16_t good = 0;
+        record.m_nSymbol = static_cast<int16_t>(FindDTMFsymbol(freqLF, freqHF, &good));
+        if (record.m_nSymbol != kSymbolInvalid) {
+            record.m_nGoodBlocks = good;
+            record.m_fFreqLF = freqLF;
+            record.m_fFreqHF = freqHF;
+            record.m_fCrossImLF = m_EstimationLF.CrossIm();
+            record.m_fCrossReLF = m_EstimationLF.CrossRe();
+            record.m_fCrossImHF = m_EstimationHF.CrossIm();
+            record.m_fCrossReHF = m_EstimationHF.CrossRe();
+        }
+    }
+    return InsertSymbolInPrimaryBuffer(&record);
+}
+
+int32_t cDTMFdecoder::FindDTMFsymbol(float freqLF, float freqHF, int16_t* good) const
+{
+    float deviationLF = 0.0f;
+    float deviationHF = 0.0f;
+    const int row = NearestGroupFrequency(g_fLowGroupFreq, freqLF, &deviationLF);
+    const int column = NearestGroupFrequency(g_fHighGroupFreq, freqHF, &deviationHF);
+    const float deviation = std::max(deviationLF, deviationHF);
+    if (good != nullptr) *good = deviation <= m_Params.m_fGoodFreqDeviation ? 1 : 0;
+    if (deviation > m_Params.m_fMaxFreqDeviation) return kSymbolInvalid;
+    return g_nKeyMap[row][column];
+}
+
+int cDTMFdecoder::InsertSymbolInPrimaryBuffer(const cSymbolInfo* record)
+{
+    if (record == nullptr) return 0;
+    if (m_NSymbolPrimaryBuffer >= m_NSymbolPrimaryBufferMAX) {
+        TraceMessage("cDTMFdecoder::InsertSymbolInPrimaryBuffer Error", kTraceDefaultMode);
+        TraceMessage(" m_NSymbolPrimaryBuffer > m_NSymbolPrimaryBufferMAX", kTraceDefaultMode);
+        return 0;
+    }
+    m_pBufferPrimarySymbols[m_NSymbolPrimaryBuffer++] = *record;
+    return 1;
+}
+
+}  // namespace dtmf

@@ -1,0 +1,167 @@
+// Input framing and the front end: the stream is cut into frames of 144
+// sample pairs whatever the host's chunk lengths, the incomplete remainder
+// is carried over as raw words, and each frame is converted, optionally
+// dithered, decimated by 4 and band-pass filtered per channel.
+#include <cstring>
+#include <limits>
+
+#include "decoder/dtmf_decoder.h"
+#include "dsp/dither_noise.h"
+#include "trace/trace.h"
+
+namespace dtmf {
+
+namespace {
+constexpr double kSampleScale = 1.0 / 32768.0;  // 2^-15
+
+const char kProcessingHeader[] = "cDTMFdecoder::Processing Error";
+const char kFramesHeader[] = "cDTMFdecoder::ProcessingFrames Error";
+
+int32_t Report(const char* header, const char* detail, int32_t result)
+{
+    TraceMessage(header, kTraceDefaultMode);
+    TraceMessage(detail, kTraceDefaultMode);
+    return result;
+}
+
+int32_t ReadWord16(const uint8_t* p)
+{
+    int16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+int32_t ReadWord32(const uint8_t* p)
+{
+    int32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// De-interleaves pairs of raw words into the two channel arrays.
+void Deinterleave(const uint8_t* words, int32_t pairs, int32_t bytesPerWord, int32_t* ch0, int32_t* ch1)
+{
+    if (bytesPerWord == 2) {
+        for (int32_t i = 0; i < pairs; ++i, words += 4) {
+            ch0[i] = ReadWord16(words);
+            ch1[i] = ReadWord16(words + 2);
+        }
+    } else {
+        for (int32_t i = 0; i < pairs; ++i, words += 8) {
+            ch0[i] = ReadWord32(words);
+            ch1[i] = ReadWord32(words + 4);
+        }
+    }
+}
+
+// Bits 8 to 23 of a 32-bit word carrying a 24-bit sample, as a 16-bit sample.
+int32_t SampleOf24BitWord(int32_t word)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(word >> 8) & 0xffffu));
+}
+}  // namespace
+
+int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
+{
+    if (m_bInitialized == 0 || samples == nullptr || pairs < 1)
+        return Report(kProcessingHeader, " Object not initialized or error in input parameters", -1);
+    const int32_t carried = m_nSamplesInAuxBuffer;
+    // A count whose sum with the carried pairs leaves 32 bits is a bad argument.
+    if (pairs > std::numeric_limits<int32_t>::max() - carried)
+        return Report(kProcessingHeader, " Object not initialized or error in input parameters", -1);
+
+    const int32_t available = carried + pairs;
+    const int32_t total = (available / m_nFrameSize) * m_nFrameSize;
+    const int32_t rest = available - total;
+
+    // A chunk that cannot be framed is dropped; the host is told with -1 so
+    // that it can tell the loss from "no symbol waiting".
+    if (AllocateInputFramesForProcessing(total, 0) == 0)
+        return Report(kProcessingHeader, " !AllocateInputFramesForProcessing()", -1);
+
+    const int32_t width = m_Params.m_nBytePerINSample;
+    if (width != 2 && width != 4) return Report(kProcessingHeader, " wrong value m_nBytePerINSample", -1);
+    const std::size_t pairBytes = 2 * static_cast<std::size_t>(width);
+    const auto* chunk = static_cast<const uint8_t*>(samples);
+
+    if (total > 0) {
+        Deinterleave(m_pInputAuxBuffer.get(), carried, width, m_pInputCh0.get(), m_pInputCh1.get());
+        Deinterleave(chunk, total - carried, width, m_pInputCh0.get() + carried, m_pInputCh1.get() + carried);
+        std::memcpy(m_pInputAuxBuffer.get(), chunk + static_cast<std::size_t>(total - carried) * pairBytes,
+                    static_cast<std::size_t>(rest) * pairBytes);
+    } else {
+        std::memcpy(m_pInputAuxBuffer.get() + static_cast<std::size_t>(carried) * pairBytes, chunk,
+                    static_cast<std::size_t>(pairs) * pairBytes);
+    }
+    m_nSamplesInAuxBuffer = rest;
+
+    const int32_t frames = total / m_nFrameSize;
+    for (int32_t k = 0; k < frames; ++k) {
+        const std::size_t offset = static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nFrameStep);
+        if (ProcessingFrames(m_pInputCh0.get() + offset, m_pInputCh1.get() + offset) < 0) return -1;
+    }
+    return m_NSymbolsInReceiveBuf;
+}
+
+void cDTMFdecoder::ConvertFrame(const int32_t* SrcCh0, const int32_t* SrcCh1)
+{
+    float* ch0 = m_AuxInputBuffer.get();
+    float* ch1 = m_SilenceInputBuffer.get();
+    if (m_Params.m_nBytePerINSample == 2) {
+        for (int32_t i = 0; i < m_nFrameStep; ++i) {
+            ch0[i] = static_cast<float>(SrcCh0[i] * kSampleScale);
+            ch1[i] = static_cast<float>(SrcCh1[i] * kSampleScale);
+        }
+    } else {
+        for (int32_t i = 0; i < m_nFrameStep; ++i) {
+            ch0[i] = static_cast<float>(SampleOf24BitWord(SrcCh0[i]) * kSampleScale);
+            ch1[i] = static_cast<float>(SampleOf24BitWord(SrcCh1[i]) * kSampleScale);
+        }
+    }
+}
+
+void cDTMFdecoder::AddDither()
+{
+    // Two draws per pair, channel 0 first: the channels get different,
+    // interleaved values of the one process-wide sequence.
+    float* ch0 = m_AuxInputBuffer.get();
+    float* ch1 = m_SilenceInputBuffer.get();
+    for (int32_t i = 0; i < m_nFrameStep; ++i) {
+        ch0[i] = static_cast<float>(DitherNoise(m_fNoiseAmplitude) + ch0[i]);
+        ch1[i] = static_cast<float>(DitherNoise(m_fNoiseAmplitude) + ch1[i]);
+    }
+}
+
+int32_t cDTMFdecoder::FilterChannel(cFirDecimator& decimator, cFirFilter& bandpass, const float* frame,
+                                    const char* decimatorError, const char* bandpassError)
+{
+    if (decimator.Processing(frame, static_cast<int16_t>(m_nFrameStep)) != m_nDecimatedFrameSize)
+        return Report(kFramesHeader, decimatorError, -1);
+    float* block = decimator.Output();
+    if (bandpass.Processing(block, block, static_cast<int16_t>(m_nDecimatedFrameSize)) == 0)
+        return Report(kFramesHeader, bandpassError, -1);
+    return 0;
+}
+
+int32_t cDTMFdecoder::ProcessingFrames(const int32_t* SrcCh0, const int32_t* SrcCh1)
+{
+    if (SrcCh0 == nullptr || SrcCh1 == nullptr)
+        return Report(kFramesHeader, " NULL pointers to SrcCh0 or/and SrcCh1", -1);
+    const int32_t width = m_Params.m_nBytePerINSample;
+    if (width != 2 && width != 4) return Report(kFramesHeader, " wrong value m_nBytePerINSample", -1);
+
+    ConvertFrame(SrcCh0, SrcCh1);
+    if ((m_nOptions & kOptionDither) != 0 && m_fNoiseAmplitude > 0.0f) AddDither();
+
+    if (FilterChannel(m_Decimator, m_BandpassFilter, m_AuxInputBuffer.get(), " Error m_Decimator.Processing()",
+                      " Error m_BandpassFilter.Processing()") < 0)
+        return -1;
+    if (FilterChannel(m_DecimatorSilence, m_BandpassFilterSilence, m_SilenceInputBuffer.get(),
+                      " Error m_DecimatorSilence.Processing()", " Error m_BandpassFilterSilence.Processing()") < 0)
+        return -1;
+
+    DetectAndAnalyseDTMFburst(m_Decimator.Output(), m_DecimatorSilence.Output());
+    return m_NSymbolsInReceiveBuf;
+}
+
+}  // namespace dtmf

@@ -1,0 +1,164 @@
+// Consolidation: a majority vote smooths isolated misclassifications inside
+// the stable stretch of a burst, equal block decisions merge into runs, and
+// a finished run whose length and share of well-matched blocks fit a valid
+// tone is pushed into the receive buffer, a bounded first-in first-out list.
+#include <cstring>
+
+#include "decoder/dtmf_decoder.h"
+
+namespace dtmf {
+
+namespace {
+constexpr float kRelabelledRatioFactor = 0.75f;
+constexpr int32_t kEmptySlot = -1;
+
+bool SameValidSymbol(const cSymbolInfo& a, const cSymbolInfo& b)
+{
+    return IsToneSymbol(a.m_nSymbol) && a.m_nSymbol == b.m_nSymbol;
+}
+}  // namespace
+
+void cDTMFdecoder::ProcessPrimarySymbols()
+{
+    if (m_NSymbolPrimaryBuffer < 1) return;
+    VotePrimarySymbols();
+    for (int32_t i = 0; i < m_NSymbolPrimaryBuffer; ++i) {
+        InsertSymbolInMergedList(&m_pBufferPrimarySymbols[i]);
+        ValidateMergedSymbols();
+    }
+    m_nOpenRunRelabelled = m_nRelabelled;
+}
+
+int16_t cDTMFdecoder::VotePrimarySymbols()
+{
+    const int32_t n = m_NSymbolPrimaryBuffer;
+    const cSymbolInfo* records = m_pBufferPrimarySymbols.get();
+    if (n < 3) return 0;
+
+    int32_t first = -1;
+    for (int32_t i = 0; i <= n - 2 && first < 0; ++i)
+        if (SameValidSymbol(records[i], records[i + 1])) first = i;
+    if (first < 0) return 0;
+    int32_t last = -1;
+    for (int32_t k = n - 1; k >= 1 && last < 0; --k)
+        if (SameValidSymbol(records[k - 1], records[k])) last = k;
+
+    const int32_t span = last - first + 1;
+    if (span < m_nMinToneBlocks) return 0;
+
+    std::memset(m_SymbolHistogram, 0, sizeof m_SymbolHistogram);
+    for (int32_t i = first; i <= last; ++i)
+        if (IsToneSymbol(records[i].m_nSymbol)) ++m_SymbolHistogram[records[i].m_nSymbol];
+    int32_t winner = 0;
+    for (int32_t s = 1; s < kSymbolCount; ++s)
+        if (m_SymbolHistogram[s] > m_SymbolHistogram[winner]) winner = s;
+
+    const int32_t others = span - m_SymbolHistogram[winner];
+    if (static_cast<float>(others) > static_cast<float>(span) * m_Params.m_fMajorityRatio) return 0;
+
+    int32_t w = first;
+    while (w < last && records[w].m_nSymbol != winner) ++w;
+    int32_t relabelled = 0;
+    for (int32_t j = w + 1; j <= last - 1; ++j) {
+        if (m_pBufferPrimarySymbols[j].m_nSymbol != winner) {
+            m_pBufferPrimarySymbols[j].m_nSymbol = static_cast<int16_t>(winner);
+            ++relabelled;
+        }
+    }
+    m_nRelabelled = relabelled;
+    return static_cast<int16_t>(relabelled);
+}
+
+int cDTMFdecoder::InsertSymbolInMergedList(const cSymbolInfo* record)
+{
+    if (record == nullptr) return 0;
+    if (m_NSymbolsMerged <= 0) {
+        m_MergedSymbols[0] = *record;
+        m_NSymbolsMerged = 1;
+        return 1;
+    }
+    cSymbolInfo& lastRun = m_MergedSymbols[m_NSymbolsMerged - 1];
+    if (record->m_nSymbol != lastRun.m_nSymbol) {
+        if (m_NSymbolsMerged >= kMergedCapacity) return 0;
+        m_MergedSymbols[m_NSymbolsMerged++] = *record;
+        return 1;
+    }
+    lastRun.Merge(*record);
+    return 1;
+}
+
+void cDTMFdecoder::RemoveSymbolFromMergedList(int32_t index)
+{
+    if (index < 0 || index >= m_NSymbolsMerged || m_NSymbolsMerged <= 0) return;
+    for (int32_t k = index; k + 1 < m_NSymbolsMerged; ++k) m_MergedSymbols[k] = m_MergedSymbols[k + 1];
+    --m_NSymbolsMerged;
+}
+
+// Pushes the symbol of run 0 when it is as long as a valid tone and enough
+// of its blocks matched well; relabelled says whether a vote touched it.
+static bool RunIsAccepted(const cSymbolInfo& run, int32_t minBlocks, int32_t maxBlocks, float ratio)
+{
+    return IsToneSymbol(run.m_nSymbol) && run.m_nBlocks >= minBlocks && run.m_nBlocks <= maxBlocks &&
+           static_cast<float>(run.m_nGoodBlocks) >= static_cast<float>(run.m_nBlocks) * ratio;
+}
+
+void cDTMFdecoder::ValidateMergedSymbols()
+{
+    while (m_NSymbolsMerged >= 2) {
+        float ratio = m_Params.m_fValidBlockRatio;
+        if (m_nRelabelled != 0) ratio *= kRelabelledRatioFactor;
+        if (RunIsAccepted(m_MergedSymbols[0], m_nMinToneBlocks, m_nMaxToneBlocks, ratio))
+            PushSymbolToReceiveBuffer(m_MergedSymbols[0].m_nSymbol);
+        RemoveSymbolFromMergedList(0);
+    }
+}
+
+void cDTMFdecoder::JudgeOpenRun()
+{
+    // Judged as if the run had been followed by another record within the
+    // burst that left it open.
+    float ratio = m_Params.m_fValidBlockRatio;
+    if (m_nOpenRunRelabelled != 0) ratio *= kRelabelledRatioFactor;
+    while (m_NSymbolsMerged > 0) {
+        if (RunIsAccepted(m_MergedSymbols[0], m_nMinToneBlocks, m_nMaxToneBlocks, ratio))
+            PushSymbolToReceiveBuffer(m_MergedSymbols[0].m_nSymbol);
+        RemoveSymbolFromMergedList(0);
+    }
+    m_nOpenRunRelabelled = 0;
+}
+
+void cDTMFdecoder::PushSymbolToReceiveBuffer(int32_t symbol)
+{
+    if (m_NSymbolsInReceiveBuf < m_NSymbolsMaxReceiveBuf) m_ReceiveBuf[m_NSymbolsInReceiveBuf++] = symbol;
+    if (m_NSymbolsInReceiveBuf == m_NSymbolsMaxReceiveBuf) m_bReceiveBufFull = 1;
+}
+
+int32_t cDTMFdecoder::PopSymbolFromReceiveBuffer(int32_t* remaining)
+{
+    if (m_bInitialized == 0 || m_NSymbolsMaxReceiveBuf <= 0 || m_ReceiveBuf[0] == kEmptySlot) return -1;
+    const int32_t symbol = m_ReceiveBuf[0];
+    for (int32_t k = 1; k < m_NSymbolsInReceiveBuf; ++k) m_ReceiveBuf[k - 1] = m_ReceiveBuf[k];
+    m_ReceiveBuf[m_NSymbolsInReceiveBuf - 1] = kEmptySlot;
+    --m_NSymbolsInReceiveBuf;
+    m_bReceiveBufFull = m_NSymbolsInReceiveBuf >= m_NSymbolsMaxReceiveBuf ? 1 : 0;
+    if (remaining != nullptr) *remaining = m_NSymbolsInReceiveBuf;
+    return symbol;
+}
+
+int32_t cDTMFdecoder::GetReceiveBufferSizeInSymbols() const
+{
+    return m_bInitialized != 0 ? m_NSymbolsMaxReceiveBuf : 0;
+}
+
+int32_t cDTMFdecoder::GetNumberOfSymbolsInReceiveBuffer() const
+{
+    return m_bInitialized != 0 ? m_NSymbolsInReceiveBuf : 0;
+}
+
+int32_t cDTMFdecoder::GetSymbolInReceiveBuffer(int32_t index) const
+{
+    if (m_bInitialized == 0 || index < 0 || index >= m_NSymbolsMaxReceiveBuf) return -1;
+    return m_ReceiveBuf[index];
+}
+
+}  // namespace dtmf

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/allocation.h"
+#include "decoder/dtmf_decoder.h"
+#include "dsp/dither_noise.h"
+#include "support/trace_capture.h"
+
+namespace {
+
+using dtmf::cDTMFdecoder;
+
+::cDTMFparameters Record(int16_t bytesPerInput, float noiseLevel = -100.0f)
+{
+    ::cDTMFparameters p;
+    DTMF_DefaultParameters(&p);
+    p.m_nBytePerINSample = bytesPerInput;
+    p.m_fNoiseLevel = noiseLevel;
+    return p;
+}
+
+TEST(InputFramingTest, WholeFramesAreProcessedAndTheRestCarriedOver)
+{
+    const struct {
+        std::vector<int32_t> calls;
+        int32_t carried;
+    } cases[] = {
+        {{100}, 100}, {{100, 44}, 0}, {{288}, 0}, {{288, 300}, 12}, {{100, 20}, 120}, {{1, 1, 142}, 0},
+    };
+    const std::vector<int16_t> zeros(2 * 20000, 0);
+    for (const auto& c : cases) {
+        cDTMFdecoder decoder;
+        ASSERT_EQ(decoder.Init(4, 0, nullptr), 1);
+        for (int32_t n : c.calls) EXPECT_EQ(decoder.Processing(zeros.data(), n), 0);
+        EXPECT_EQ(decoder.SamplesInAuxBuffer(), c.carried);
+    }
+}
+
+TEST(InputFramingTest, CarriedPairsComeFirstAndNothingBeyondTheChunkIsRead)
+{
+    // 100 pairs then 20: the 20 go after the 100; then 24 more complete a
+    // frame whose channel 0 reads 0..143 in order.
+    std::vector<int16_t> pairs(2 * 144);
+    for (int i = 0; i < 144; ++i) {
+        pairs[2 * i] = static_cast<int16_t>(i * 100);
+        pairs[2 * i + 1] = static_cast<int16_t>(-i);
+    }
+    cDTMFdecoder decoder;
+    ASSERT_EQ(decoder.Init(4, 0, nullptr), 1);
+    std::vector<int16_t> first(pairs.begin(), pairs.begin() + 200);
+    std::vector<int16_t> second(pairs.begin() + 200, pairs.begin() + 240);
+    std::vector<int16_t> third(pairs.begin() + 240, pairs.end());
+    ASSERT_EQ(decoder.Processing(first.data(), 100), 0);
+    ASSERT_EQ(decoder.Processing(second.data(), 20), 0);
+    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 120);
+    ASSERT_EQ(decoder.Processing(third.data(), 24), 0);
+    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 0);
+    for (int i = 0; i < 144; ++i) {
+        EXPECT_EQ(decoder.AuxInputBuffer()[i], static_cast<float>(i * 100) / 32768.0f);
+        EXPECT_EQ(decoder.SilenceInputBuffer()[i], static_cast<float>(-i) / 32768.0f);
+    }
+}
+
+TEST(InputFramingTest, LargeChunkGrowsTheChannelBuffersForGood)
+{
+    const std::vector<int16_t> zeros(2 * 20000, 0);
+    cDTMFdecoder decoder;
+    ASSERT_EQ(decoder.Init(4, 0, nullptr), 1);
+    EXPECT_EQ(decoder.Processing(zeros.data(), 20000), 0);
+    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 128);
+    EXPECT_EQ(decoder.InputFramesCapacity(), 19872);
+    EXPECT_EQ(decoder.Processing(zeros.data(), 144), 0);
+    EXPECT_EQ(decoder.InputFramesCapacity(), 19872);
+}
+
+TEST(InputFramingTest, BadArgumentsAreRejectedWithTheCarryOverKept)
+{
+    const std::vector<int16_t> zeros(2 * 144, 0);
+    cDTMFdecoder decoder;
+    ASSERT_EQ(decoder.Init(4, 0, nullptr), 1);
+    ASSERT_EQ(decoder.Processing(zeros.data(), 100), 0);
+    const std::vector<std::string> expected = {"cDTMFdecoder::Processing Error",
+                                               " Object not initialized or error in input parameters"};
+    const struct {
+        const void* samples;
+        int32_t pairs;
+    } cases[] = {{zeros.data(), 0}, {zeros.data(), -5}, {nullptr, 10},
+                 {zeros.data(), std::numeric_limits<int32_t>::max()}};  // overflows with the carried pairs
+    for (const auto& c : cases) {
+        dtmf_test::TraceCapture trace;
+        EXPECT_EQ(decoder.Processing(c.samples, c.pairs), -1);
+        EXPECT_EQ(trace.Lines(), expected);
+        EXPECT_EQ(decoder.SamplesInAuxBuffer(), 100);
+    }
+    cDTMFdecoder idle;
+    dtmf_test::TraceCapture trace;
+    EXPECT_EQ(idle.Processing(zeros.data(), 10), -1);
+    EXPECT_EQ(trace.Lines(), expected);
+}
+
+TEST(InputFramingTest, ChannelBuffersThatCannotGrowDropTheChunkWithMinusOne)
+{
+    const std::vector<int16_t> zeros(2 * 20000, 0);
+    cDTMFdecoder decoder;
+    ASSERT_EQ(decoder.Init(4, 0, nullptr), 1);
+    ASSERT_EQ(decoder.Processing(zeros.data(), 10), 0);
+    dtmf_test::TraceCapture trace;
+    dtmf::allocation_testing::FailAllocationNumber(1);
+    EXPECT_EQ(decoder.Processing(zeros.data(), 20000), -1);
+    dtmf::allocation_testing::Reset();
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"cDTMFdecoder::Processing Error",
+                                                       " !AllocateInputFramesForProcessing()"}));
+    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 10);
+    EXPECT_EQ(decoder.InputFramesCapacity(), 0);
+    EXPECT_EQ(decoder.Processing(zeros.data(), 134), 0);  // allocates again
+    EXPECT_EQ(decoder.InputFramesCapacity(), 144);
+    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 0);
+}
+
+TEST(InputFramingTest, WordsConvertToFullScaleFloats)
+{
+    const struct {
+        int16_t width;
+        int32_t word;
+        float value;
+    } cases[] = {
+        {2, -32768, -1.0f}, {2, 0, 0.0f},         {2, 32767, 32767.0f / 32768.0f},
+        {4, 8388352, 32767.0f / 32768.0f},        {4, -256, -1.0f / 32768.0f},
+        {4, 255, 0.0f},     {4, -8388608, -1.0f}, {4, 8388607, 32767.0f / 32768.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const ::cDTMFparameters p = Record(c.width);
+        cDTMFdecoder decoder;
+        ASSERT_EQ(decoder.Init(4, 0, &p), 1);
+        std::vector<int16_t> words16(2 * 144, static_cast<int16_t>(c.word));
+        std::vector<int32_t> words32(2 * 144, c.word);
+        const void* data = c.width == 2 ? static_cast<const void*>(words16.data()) : words32.data();
+        ASSERT_EQ(decoder.Processing(data, 144), 0);
+        EXPECT_EQ(decoder.AuxInputBuffer()[0], c.value);
+        EXPECT_EQ(decoder.SilenceInputBuffer()[143], c.value);
+    }
+}
+
+TEST(InputFramingTest, DitherIsDrawnOnlyWithTheOptionAndANoiseLevel)
+{
+    const std::vector<int16_t> zeros(2 * 144, 0);
+    const struct {
+        int32_t options;
+        float noiseLevel;
+        bool drawn;
+    } cases[] = {{2, -100.0f, false}, {0, -60.0f, false}, {2, -60.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const ::cDTMFparameters p = Record(2, c.noiseLevel);
+        cDTMFdecoder decoder;
+        ASSERT_EQ(decoder.Init(4, c.options, &p), 1);
+        dtmf::dither_testing::ResetGenerator();
+        ASSERT_EQ(decoder.Processing(zeros.data(), 144), 0);
+        if (!c.drawn) {
+            EXPECT_EQ(decoder.AuxInputBuffer()[0], 0.0f);
+            EXPECT_EQ(dtmf::DitherNoise(1.0f), -0.843231201171875);  // the generator did not move
+            continue;
+        }
+        // Channel 0 takes the first draw of each pair, channel 1 the second.
+        const float a = decoder.NoiseAmplitude();
+        EXPECT_EQ(decoder.AuxInputBuffer()[0], static_cast<float>(-0.843231201171875 * a));
+        EXPECT_EQ(decoder.SilenceInputBuffer()[0], static_cast<float>(-0.38330078125 * a));
+        EXPECT_EQ(decoder.AuxInputBuffer()[1], static_cast<float>(-0.038238525390625 * a));
+    }
+}
+
+}  // namespace

@@ -36,6 +36,13 @@
 #endif
 #endif
 
+/* No function of the library throws. */
+#if defined(__cplusplus)
+#define DTMF_NOEXCEPT noexcept
+#else
+#define DTMF_NOEXCEPT
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -177,30 +184,30 @@ static inline void DTMF_DefaultParameters(cDTMFparameters* p)
 
 /* 0x03090400 while the library is loaded, 0 before start-up and after
  * unload. */
-DTMF_API int32_t DTMF_CALL DTMF_GetIDVersion(void);
+DTMF_API int32_t DTMF_CALL DTMF_GetIDVersion(void) DTMF_NOEXCEPT;
 
 /* Creates a coder for nSymbols codes (the low 16 bits of nSymbols are used;
  * 1..32767) rendered with the record's coder settings (NULL: defaults).
  * The host's array is copied. Returns the handle, or 0 on failure (bad count
  * or array, invalid record, output that would not fit 32 bits, no memory). */
 DTMF_API int32_t DTMF_CALL DTMF_CreateCoder(int32_t nSymbols, const int32_t* pSymbols,
-                                            const cDTMFparameters* pParams);
+                                            const cDTMFparameters* pParams) DTMF_NOEXCEPT;
 
 /* Size in bytes of the coder's PCM output. -1 for a handle that names no
  * coder. */
-DTMF_API int32_t DTMF_CALL DTMF_GetOutputBufferSize(int32_t handle);
+DTMF_API int32_t DTMF_CALL DTMF_GetOutputBufferSize(int32_t handle) DTMF_NOEXCEPT;
 
 /* Renders the coder's symbols on the first call and returns the mono PCM
  * buffer (DTMF_GetOutputBufferSize bytes, owned by the coder, valid until it
  * is deleted); later calls return the same buffer untouched. NULL for a
  * handle that names no coder. */
-DTMF_API void* DTMF_CALL DTMF_GenerateSignal(int32_t handle);
+DTMF_API void* DTMF_CALL DTMF_GenerateSignal(int32_t handle) DTMF_NOEXCEPT;
 
 /* Creates a decoder whose receive buffer holds nSymbolsMaxReceiveBuf symbols
  * (at least 1), with option bits (DTMF_OPTION_DITHER) and the record's
  * decoder settings (NULL: defaults). Returns the handle, or 0 on failure. */
 DTMF_API int32_t DTMF_CALL DTMF_CreateDecoder(int32_t nSymbolsMaxReceiveBuf, int32_t options,
-                                              const cDTMFparameters* pParams);
+                                              const cDTMFparameters* pParams) DTMF_NOEXCEPT;
 
 /* Feeds nPairs interleaved sample pairs (channel 0 first, words of
  * m_nBytePerINSample bytes) to the decoder. A tone counts when channel 0
@@ -208,32 +215,32 @@ DTMF_API int32_t DTMF_CALL DTMF_CreateDecoder(int32_t nSymbolsMaxReceiveBuf, int
  * receive buffer, or -1 on failure: a handle that names no decoder, a NULL
  * pointer, nPairs < 1, or no memory for a large chunk (the chunk is then
  * dropped). */
-DTMF_API int32_t DTMF_CALL DTMF_Decoder(int32_t handle, const void* pSamples, int32_t nPairs);
+DTMF_API int32_t DTMF_CALL DTMF_Decoder(int32_t handle, const void* pSamples, int32_t nPairs) DTMF_NOEXCEPT;
 
 /* 1 when the receive buffer is full (new symbols are then dropped), else 0;
  * 0 for a handle that names no decoder. */
-DTMF_API int32_t DTMF_CALL DTMF_IsReceiveBufferFull(int32_t handle);
+DTMF_API int32_t DTMF_CALL DTMF_IsReceiveBufferFull(int32_t handle) DTMF_NOEXCEPT;
 
 /* Capacity of the receive buffer in symbols; 0 for a handle that names no
  * decoder. */
-DTMF_API int32_t DTMF_CALL DTMF_GetReceiveBufferSizeInSymbols(int32_t handle);
+DTMF_API int32_t DTMF_CALL DTMF_GetReceiveBufferSizeInSymbols(int32_t handle) DTMF_NOEXCEPT;
 
 /* Symbols waiting in the receive buffer; -1 for a handle that names no
  * decoder. */
-DTMF_API int32_t DTMF_CALL DTMF_GetNumberOfSymbolsInReceiveBuffer(int32_t handle);
+DTMF_API int32_t DTMF_CALL DTMF_GetNumberOfSymbolsInReceiveBuffer(int32_t handle) DTMF_NOEXCEPT;
 
 /* The symbol at position index (0 = oldest) without removing it; -1 for an
  * empty slot, an index outside 0..capacity-1, or a handle that names no
  * decoder. */
-DTMF_API int32_t DTMF_CALL DTMF_GetSymbolInReceiveBuffer(int32_t handle, int32_t index);
+DTMF_API int32_t DTMF_CALL DTMF_GetSymbolInReceiveBuffer(int32_t handle, int32_t index) DTMF_NOEXCEPT;
 
 /* Removes and returns the oldest symbol (0..15), storing the number left in
  * *pRemaining when it is not NULL; -1 when the buffer is empty (nothing is
  * stored then) or the handle names no decoder. */
-DTMF_API int32_t DTMF_CALL DTMF_PopSymbolFromReceiveBuffer(int32_t handle, int32_t* pRemaining);
+DTMF_API int32_t DTMF_CALL DTMF_PopSymbolFromReceiveBuffer(int32_t handle, int32_t* pRemaining) DTMF_NOEXCEPT;
 
 /* Deletes the object; 1 on success, 0 for a handle that names no object. */
-DTMF_API int32_t DTMF_CALL DTMF_DeleteObject(int32_t handle);
+DTMF_API int32_t DTMF_CALL DTMF_DeleteObject(int32_t handle) DTMF_NOEXCEPT;
 
 #ifdef __cplusplus
 }

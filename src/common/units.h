@@ -20,13 +20,6 @@ inline int32_t MsToSamples(int32_t rate, int32_t ms)
                                 static_cast<double>(kMilli));
 }
 
-// Same rule on a wider range, for sizing checks that must not overflow.
-inline double MsToSamplesExact(int32_t rate, int32_t ms)
-{
-    return std::trunc(static_cast<double>(rate) * static_cast<double>(ms) *
-                      static_cast<double>(kMilli));
-}
-
 // trunc(ms x 0.001 x rate), the milliseconds scaled first: the envelope
 // follower's hold and release lengths.
 inline int32_t ScaledMsToSamples(float ms, float rate)

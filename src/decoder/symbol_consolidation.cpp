@@ -135,7 +135,9 @@ void cDTMFdecoder::PushSymbolToReceiveBuffer(int32_t symbol)
 
 int32_t cDTMFdecoder::PopSymbolFromReceiveBuffer(int32_t* remaining)
 {
-    if (m_bInitialized == 0 || m_NSymbolsMaxReceiveBuf <= 0 || m_ReceiveBuf[0] == kEmptySlot) return -1;
+    if (m_bInitialized == 0 || m_NSymbolsMaxReceiveBuf <= 0 || m_NSymbolsInReceiveBuf <= 0 ||
+        m_ReceiveBuf[0] == kEmptySlot)
+        return -1;
     const int32_t symbol = m_ReceiveBuf[0];
     for (int32_t k = 1; k < m_NSymbolsInReceiveBuf; ++k) m_ReceiveBuf[k - 1] = m_ReceiveBuf[k];
     m_ReceiveBuf[m_NSymbolsInReceiveBuf - 1] = kEmptySlot;

@@ -47,73 +47,73 @@ using dtmf::cDTMFdecoder;
 
 extern "C" {
 
-DTMF_API int32_t DTMF_CALL DTMF_GetIDVersion(void) { return dtmf::Module().m_nVersionId; }
+DTMF_API int32_t DTMF_CALL DTMF_GetIDVersion(void) noexcept { return dtmf::Module().m_nVersionId; }
 
 DTMF_API int32_t DTMF_CALL DTMF_CreateCoder(int32_t nSymbols, const int32_t* pSymbols,
-                                            const cDTMFparameters* pParams)
+                                            const cDTMFparameters* pParams) noexcept
 {
     return dtmf::CreateObject<cDTMFcoder>(dtmf::kKindCoder, [&](cDTMFcoder& coder) {
         return coder.Create(nSymbols, pSymbols, pParams) == 1;
     });
 }
 
-DTMF_API int32_t DTMF_CALL DTMF_GetOutputBufferSize(int32_t handle)
+DTMF_API int32_t DTMF_CALL DTMF_GetOutputBufferSize(int32_t handle) noexcept
 {
     const cDTMFcoder* coder = dtmf::FindCoder(handle);
     return coder != nullptr ? coder->GetOutputBufferSize() : -1;
 }
 
-DTMF_API void* DTMF_CALL DTMF_GenerateSignal(int32_t handle)
+DTMF_API void* DTMF_CALL DTMF_GenerateSignal(int32_t handle) noexcept
 {
     cDTMFcoder* coder = dtmf::FindCoder(handle);
     return coder != nullptr ? coder->GenerateSignal() : nullptr;
 }
 
 DTMF_API int32_t DTMF_CALL DTMF_CreateDecoder(int32_t nSymbolsMaxReceiveBuf, int32_t options,
-                                              const cDTMFparameters* pParams)
+                                              const cDTMFparameters* pParams) noexcept
 {
     return dtmf::CreateObject<cDTMFdecoder>(dtmf::kKindDecoder, [&](cDTMFdecoder& decoder) {
         return decoder.Init(nSymbolsMaxReceiveBuf, options, pParams) == 1;
     });
 }
 
-DTMF_API int32_t DTMF_CALL DTMF_Decoder(int32_t handle, const void* pSamples, int32_t nPairs)
+DTMF_API int32_t DTMF_CALL DTMF_Decoder(int32_t handle, const void* pSamples, int32_t nPairs) noexcept
 {
     cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
     return decoder != nullptr ? decoder->Processing(pSamples, nPairs) : -1;
 }
 
-DTMF_API int32_t DTMF_CALL DTMF_IsReceiveBufferFull(int32_t handle)
+DTMF_API int32_t DTMF_CALL DTMF_IsReceiveBufferFull(int32_t handle) noexcept
 {
     const cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
     return decoder != nullptr ? decoder->IsReceiveBufferFull() : 0;
 }
 
-DTMF_API int32_t DTMF_CALL DTMF_GetReceiveBufferSizeInSymbols(int32_t handle)
+DTMF_API int32_t DTMF_CALL DTMF_GetReceiveBufferSizeInSymbols(int32_t handle) noexcept
 {
     const cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
     return decoder != nullptr ? decoder->GetReceiveBufferSizeInSymbols() : 0;
 }
 
-DTMF_API int32_t DTMF_CALL DTMF_GetNumberOfSymbolsInReceiveBuffer(int32_t handle)
+DTMF_API int32_t DTMF_CALL DTMF_GetNumberOfSymbolsInReceiveBuffer(int32_t handle) noexcept
 {
     const cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
     return decoder != nullptr ? decoder->GetNumberOfSymbolsInReceiveBuffer() : -1;
 }
 
-DTMF_API int32_t DTMF_CALL DTMF_GetSymbolInReceiveBuffer(int32_t handle, int32_t index)
+DTMF_API int32_t DTMF_CALL DTMF_GetSymbolInReceiveBuffer(int32_t handle, int32_t index) noexcept
 {
     const cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
     return decoder != nullptr ? decoder->GetSymbolInReceiveBuffer(index) : -1;
 }
 
-DTMF_API int32_t DTMF_CALL DTMF_PopSymbolFromReceiveBuffer(int32_t handle, int32_t* pRemaining)
+DTMF_API int32_t DTMF_CALL DTMF_PopSymbolFromReceiveBuffer(int32_t handle, int32_t* pRemaining) noexcept
 {
     cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
     return decoder != nullptr ? decoder->PopSymbolFromReceiveBuffer(pRemaining) : -1;
 }
 
-DTMF_API int32_t DTMF_CALL DTMF_DeleteObject(int32_t handle)
+DTMF_API int32_t DTMF_CALL DTMF_DeleteObject(int32_t handle) noexcept
 {
     dtmf::cObjectTable* table = dtmf::Table();
     return table != nullptr ? table->Delete(handle) : 0;

@@ -1,0 +1,76 @@
+// presets.h - named decoder settings of the dtmf tool.
+//
+// Each preset fills a whole parameter record: it starts from the library's
+// defaults and changes only decoder fields, so the sample rate, the word
+// widths and the coder settings stay as the defaults have them (the tool
+// sets the rate and the input width from the file it reads).
+#ifndef DTMF_TOOL_PRESETS_H
+#define DTMF_TOOL_PRESETS_H
+
+#include <cstddef>
+#include <string>
+
+#include "dtmf.h"
+
+namespace dtmf {
+namespace tool {
+
+// The record's defaults: tones of 30-50 ms with pauses of 20-50 ms, the
+// timing the coder sends with its own defaults.
+inline void DefaultPreset(cDTMFparameters* p)
+{
+    DTMF_DefaultParameters(p);
+}
+
+// Key presses of a person on a telephone: tones from 40 ms to several
+// seconds, pauses from 40 ms on. Recordings are quieter and noisier than
+// the coder's output, and real keypads are off frequency by up to about
+// 1.5 %, so the levels are lower and the frequency window wider.
+inline void KeypadPreset(cDTMFparameters* p)
+{
+    DTMF_DefaultParameters(p);
+    p->m_nMinToneDuration = 40;
+    p->m_nMaxToneDuration = 5000;
+    p->m_nMinPauseDuration = 40;
+    p->m_nMaxPauseDuration = 5000;
+    p->m_fMinBurstLevel = -36.0f;
+    p->m_fMinToneLevel = -45.0f;
+    p->m_fMaxTwist = -10.0f;
+    p->m_fSilenceLevel = -55.0f;
+    p->m_fMaxFreqDeviation = 50.0f;
+    p->m_fGoodFreqDeviation = 25.0f;
+    p->m_fValidBlockRatio = 0.5f;
+    p->m_fMajorityRatio = 0.25f;
+}
+
+struct Preset {
+    const char* name;
+    const char* description;
+    void (*fill)(cDTMFparameters*);
+};
+
+inline const Preset* Presets(std::size_t* count)
+{
+    static const Preset presets[] = {
+        {"default", "the record's defaults (30-50 ms tones, as the coder sends them)", DefaultPreset},
+        {"keypad", "human key presses (40 ms to seconds, pauses from 40 ms)", KeypadPreset},
+    };
+    *count = sizeof(presets) / sizeof(presets[0]);
+    return presets;
+}
+
+// The preset of that name, or null.
+inline const Preset* FindPreset(const std::string& name)
+{
+    std::size_t count = 0;
+    const Preset* presets = Presets(&count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (name == presets[i].name) return &presets[i];
+    }
+    return nullptr;
+}
+
+}  // namespace tool
+}  // namespace dtmf
+
+#endif  // DTMF_TOOL_PRESETS_H

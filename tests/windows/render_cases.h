@@ -5,13 +5,15 @@
  * the two files byte for byte shows whether the builds compute alike.
  *
  * File layout: for each case, the output size as a 32-bit little-endian word
- * followed by the coder's output bytes.
+ * followed by the coder's output bytes, then the number of symbols a decoder
+ * received from that output as a word, followed by the symbols.
  */
 #ifndef DTMF_TESTS_WINDOWS_RENDER_CASES_H
 #define DTMF_TESTS_WINDOWS_RENDER_CASES_H
 
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "dtmf.h"
@@ -115,6 +117,39 @@ static void RenderWriteWord(FILE* out, uint32_t v)
     fwrite(b, 1, 4, out);
 }
 
+/* Decodes a rendered buffer (channel 1 silent) with a decoder of the same
+ * record, in chunks of 1000 pairs, and writes the symbols received. Returns
+ * their number. */
+static int32_t RenderDecodeCase(const DtmfApi* api, const cDTMFparameters* p, const unsigned char* pcm,
+                                int32_t size, FILE* out, char* received)
+{
+    const int32_t width = p->m_nBytePerOUTSample;
+    const int32_t samples = size / width;
+    const int32_t pairs = samples + p->m_nSampleRate / 5; /* then 200 ms of silence */
+    unsigned char* stereo = (unsigned char*)calloc((size_t)pairs, (size_t)(2 * width));
+    cDTMFparameters decoderRecord = *p;
+    int32_t decoder, done, i, got = 0, s;
+    RENDER_CHECK(stereo != NULL, "no memory for %d pairs", (int)pairs);
+    if (stereo == NULL) return 0;
+    for (i = 0; i < samples; ++i) memcpy(stereo + (size_t)i * 2 * width, pcm + (size_t)i * width, (size_t)width);
+    decoderRecord.m_nBytePerINSample = (int16_t)width;
+    decoderRecord.m_nMaxToneDuration = 100; /* case 1 sends 70 ms tones */
+    decoder = api->CreateDecoder(64, 0, &decoderRecord);
+    RENDER_CHECK(decoder > 0, "decoder creation");
+    for (done = 0; decoder > 0 && done < pairs; done += 1000) {
+        const int32_t n = pairs - done < 1000 ? pairs - done : 1000;
+        RENDER_CHECK(api->Decoder(decoder, stereo + (size_t)done * 2 * width, n) >= 0, "decoding");
+    }
+    while (decoder > 0 && got < 63 && (s = api->PopSymbolFromReceiveBuffer(decoder, NULL)) >= 0)
+        received[got++] = "0123456789ABCD*#"[s];
+    received[got] = '\0';
+    RenderWriteWord(out, (uint32_t)got);
+    fwrite(received, 1, (size_t)got, out);
+    if (decoder > 0) RENDER_CHECK(api->DeleteObject(decoder) == 1, "decoder deletion");
+    free(stereo);
+    return got;
+}
+
 /* Every lookup export must answer its failure value for this handle. */
 static void RenderCheckNoObject(const DtmfApi* api, int32_t h, const char* what)
 {
@@ -183,6 +218,12 @@ static int RenderAllCases(const DtmfApi* api, FILE* out)
         if (pcm == NULL || size < 0) size = 0;
         RenderWriteWord(out, (uint32_t)size);
         if (size > 0) fwrite(pcm, 1, (size_t)size, out);
+        if (pcm != NULL) {
+            /* The 15 ms tones of case 2 are shorter than the decoder's shortest tone. */
+            char received[64];
+            RenderDecodeCase(api, &record, pcm, size, out, received);
+            RENDER_CHECK(i == 2 || strcmp(received, "0123456789ABCD*#") == 0, "case %d: received %s", i, received);
+        }
     }
 
     RenderCheckNoObject(api, 0, "handle");

@@ -1,0 +1,136 @@
+"""ctypes view of libdtmf: the parameter record, the twelve exports, and
+finding the shared library."""
+
+import ctypes
+import os
+from pathlib import Path
+
+from ctypes import c_float, c_int16, c_int32, c_void_p, POINTER
+
+VERSION_ID = 0x03090400
+SYMBOL_PAUSE = 16
+OPTION_DITHER = 2
+
+
+class Parameters(ctypes.Structure):
+    """cDTMFparameters: 332 bytes, natural alignment (padding at 22 and 74)."""
+
+    _fields_ = [
+        ("m_nSampleRate", c_int32),
+        ("m_nBytePerINSample", c_int16),
+        ("m_nBytePerOUTSample", c_int16),
+        ("m_nToneDuration", c_int16),
+        ("m_nPauseDuration", c_int16),
+        ("m_nSilenceDuration", c_int16),
+        ("m_nMinToneDuration", c_int16),
+        ("m_nMaxToneDuration", c_int16),
+        ("m_nMinPauseDuration", c_int16),
+        ("m_nMaxPauseDuration", c_int16),
+        ("m_fToneLevel", c_float),
+        ("m_fMinBurstLevel", c_float),
+        ("m_fMinToneLevel", c_float),
+        ("m_fMaxTwist", c_float),
+        ("m_fSilenceLevel", c_float),
+        ("m_fMaxFreqDeviation", c_float),
+        ("m_fGoodFreqDeviation", c_float),
+        ("m_fReserved", c_float),
+        ("m_fValidBlockRatio", c_float),
+        ("m_fMajorityRatio", c_float),
+        ("m_fNoiseLevel", c_float),
+        ("m_bValid", c_int16),
+        ("m_nDecimation", c_int16),
+        ("m_nDecimatedSampleRate", c_int16),
+        ("m_NormFreq", c_float * 32),
+        ("m_NormFreqDecimated", c_float * 32),
+    ]
+
+
+# The byte offsets of the header; a record laid out differently would be
+# misread by the library without any error.
+OFFSETS = {
+    "m_nSampleRate": 0, "m_nBytePerINSample": 4, "m_nBytePerOUTSample": 6,
+    "m_nToneDuration": 8, "m_nPauseDuration": 10, "m_nSilenceDuration": 12,
+    "m_nMinToneDuration": 14, "m_nMaxToneDuration": 16, "m_nMinPauseDuration": 18,
+    "m_nMaxPauseDuration": 20, "m_fToneLevel": 24, "m_fMinBurstLevel": 28,
+    "m_fMinToneLevel": 32, "m_fMaxTwist": 36, "m_fSilenceLevel": 40,
+    "m_fMaxFreqDeviation": 44, "m_fGoodFreqDeviation": 48, "m_fReserved": 52,
+    "m_fValidBlockRatio": 56, "m_fMajorityRatio": 60, "m_fNoiseLevel": 64,
+    "m_bValid": 68, "m_nDecimation": 70, "m_nDecimatedSampleRate": 72,
+    "m_NormFreq": 76, "m_NormFreqDecimated": 204,
+}
+assert ctypes.sizeof(Parameters) == 332
+for _name, _offset in OFFSETS.items():
+    assert getattr(Parameters, _name).offset == _offset, _name
+
+# What DTMF_DefaultParameters (inline in the header) fills in.
+DEFAULTS = {
+    "m_nSampleRate": 44100, "m_nBytePerINSample": 2, "m_nBytePerOUTSample": 2,
+    "m_nToneDuration": 40, "m_nPauseDuration": 40, "m_nSilenceDuration": 40,
+    "m_nMinToneDuration": 30, "m_nMaxToneDuration": 50,
+    "m_nMinPauseDuration": 20, "m_nMaxPauseDuration": 50,
+    "m_fToneLevel": -12.0, "m_fMinBurstLevel": -30.0, "m_fMinToneLevel": -40.0,
+    "m_fMaxTwist": -10.0, "m_fSilenceLevel": -50.0, "m_fMaxFreqDeviation": 50.0,
+    "m_fGoodFreqDeviation": 10.0, "m_fReserved": 30.0, "m_fValidBlockRatio": 0.625,
+    "m_fMajorityRatio": 0.25, "m_fNoiseLevel": -100.0,
+}
+
+
+def default_parameters():
+    """A record with the library's defaults and zeroed derived fields."""
+    params = Parameters()
+    for name, value in DEFAULTS.items():
+        setattr(params, name, value)
+    return params
+
+
+_PROTOTYPES = {
+    "DTMF_GetIDVersion": (c_int32, []),
+    "DTMF_CreateCoder": (c_int32, [c_int32, POINTER(c_int32), POINTER(Parameters)]),
+    "DTMF_GetOutputBufferSize": (c_int32, [c_int32]),
+    "DTMF_GenerateSignal": (c_void_p, [c_int32]),
+    "DTMF_CreateDecoder": (c_int32, [c_int32, c_int32, POINTER(Parameters)]),
+    "DTMF_Decoder": (c_int32, [c_int32, c_void_p, c_int32]),
+    "DTMF_IsReceiveBufferFull": (c_int32, [c_int32]),
+    "DTMF_GetReceiveBufferSizeInSymbols": (c_int32, [c_int32]),
+    "DTMF_GetNumberOfSymbolsInReceiveBuffer": (c_int32, [c_int32]),
+    "DTMF_GetSymbolInReceiveBuffer": (c_int32, [c_int32, c_int32]),
+    "DTMF_PopSymbolFromReceiveBuffer": (c_int32, [c_int32, POINTER(c_int32)]),
+    "DTMF_DeleteObject": (c_int32, [c_int32]),
+}
+
+_PACKAGE_DIR = Path(__file__).resolve().parent
+_library = None
+
+
+def library_candidates():
+    """Where the shared library is looked for, in order: $DTMF_LIBRARY
+    (a file, or a folder holding libdtmf.so), beside the package, then the
+    source tree's build/lib."""
+    override = os.environ.get("DTMF_LIBRARY")
+    if override:
+        path = Path(override)
+        return [path / "libdtmf.so" if path.is_dir() else path]
+    return [_PACKAGE_DIR / "libdtmf.so", _PACKAGE_DIR / "libdtmf.so.3",
+            _PACKAGE_DIR.parent.parent / "build" / "lib" / "libdtmf.so"]
+
+
+def library():
+    """The loaded library with its prototypes set; loaded on first use."""
+    global _library
+    if _library is not None:
+        return _library
+    candidates = library_candidates()
+    path = next((p for p in candidates if p.exists()), None)
+    if path is None:
+        raise OSError("libdtmf.so not found; looked at " + ", ".join(map(str, candidates))
+                      + " (set DTMF_LIBRARY to the library's path)")
+    lib = ctypes.CDLL(str(path))
+    for name, (restype, argtypes) in _PROTOTYPES.items():
+        function = getattr(lib, name)
+        function.restype = restype
+        function.argtypes = argtypes
+    version = lib.DTMF_GetIDVersion()
+    if version != VERSION_ID:
+        raise OSError(f"{path} answers version 0x{version:08x}, expected 0x{VERSION_ID:08x}")
+    _library = lib
+    return lib

@@ -53,8 +53,14 @@ soname="$(readelf -d "$libdir/libdtmf.so.3" 2>/dev/null | sed -n 's/.*Library so
 if [ "$soname" = "libdtmf.so.3" ] && [ -L "$libdir/libdtmf.so" ]; then pass "soname libdtmf.so.3"; else
   fail "soname is '$soname', expected libdtmf.so.3"
 fi
-if grep -q "dtmf_tool" "$build/CMakeCache.txt" 2>/dev/null || [ -e "$build/bin/dtmf" ]; then
-  if [ -x "$prefix/bin/dtmf" ] && ldd "$prefix/bin/dtmf" | grep -q "libdtmf.so.3 => $libdir/"; then
+# loads_prefix_library BINARY: the binary's libdtmf.so.3 is the prefix's.
+loads_prefix_library() {
+  local found
+  found="$(ldd "$1" | sed -n 's/^[[:space:]]*libdtmf\.so\.3 => \([^ ]*\) .*/\1/p')"
+  [ -n "$found" ] && [ "$(readlink -f "$found")" = "$(readlink -f "$libdir/libdtmf.so.3")" ]
+}
+if [ -e "$build/bin/dtmf" ] || grep -q "/bin/dtmf$" "$work/install.log"; then
+  if [ -x "$prefix/bin/dtmf" ] && loads_prefix_library "$prefix/bin/dtmf"; then
     pass "tool installed, finds the prefix's library"
   else
     fail "tool not installed or not linked to $libdir"
@@ -67,7 +73,7 @@ fi
 run_host() {
   local name="$1" binary="$2" out sent received
   if [ ! -x "$binary" ]; then fail "$name: not built"; return; fi
-  if ldd "$binary" | grep -q "libdtmf.so" && ! ldd "$binary" | grep -q "libdtmf.so.3 => $libdir/"; then
+  if ldd "$binary" | grep -q "libdtmf.so" && ! loads_prefix_library "$binary"; then
     fail "$name: does not load $libdir/libdtmf.so.3"; return
   fi
   if ! out="$("$binary" 2>&1)"; then echo "$out"; fail "$name: exit status"; return; fi

@@ -1,0 +1,176 @@
+// One decoder fed a stream in one chunk, another fed the same stream cut at
+// arbitrary boundaries (with refused calls in between): both must end with
+// the same receive buffer and the same detection state, whatever the record
+// and options. The stream mixes synthesised tone bursts, silence, noise and
+// raw fuzzer bytes. The dither generator is process-wide, so it is reset
+// before each of the two runs.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "decoder/dtmf_decoder.h"
+#include "dsp/dither_noise.h"
+#include "dtmf.h"
+#include "fuzz_input.h"
+
+namespace {
+
+using dtmf::cDTMFdecoder;
+using dtmf_fuzz::Check;
+
+constexpr int kMaxSegments = 48;
+constexpr double kMaxStreamSeconds = 2.0;
+
+// A reproducible noise source of the fuzzer's own, independent of the
+// library's generator.
+class Noise {
+public:
+    explicit Noise(uint32_t seed) : m_nState(seed | 1u) {}
+    double Next()
+    {
+        m_nState ^= m_nState << 13;
+        m_nState ^= m_nState >> 17;
+        m_nState ^= m_nState << 5;
+        return static_cast<double>(m_nState) / 2147483648.0 - 1.0;
+    }
+
+private:
+    uint32_t m_nState;
+};
+
+void BuildStream(FuzzedDataProvider& in, dtmf_fuzz::PcmWriter& pcm)
+{
+    Noise noise(in.ConsumeIntegral<uint32_t>());
+    const int32_t limit = static_cast<int32_t>(kMaxStreamSeconds * pcm.Rate());
+    const int segments = in.ConsumeIntegralInRange<int>(0, kMaxSegments);
+    for (int k = 0; k < segments && pcm.Pairs() < limit; ++k) {
+        switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+        case 0:
+        case 1: {
+            const int symbol = in.ConsumeIntegralInRange<int>(0, 15);
+            const int deviation = in.ConsumeIntegralInRange<int>(-60, 60);
+            const double offset = in.ConsumeBool() ? deviation : 0.0;
+            const double amplitude = std::pow(10.0, -in.ConsumeIntegralInRange<int>(0, 60) / 20.0) * 0.5;
+            const double twist = std::pow(10.0, in.ConsumeIntegralInRange<int>(-15, 15) / 20.0);
+            const double share = in.ConsumeIntegralInRange<int>(0, 4) == 0 ? in.ConsumeProbability<double>() : 0.0;
+            pcm.Tone(dtmf_fuzz::kToneOf[symbol][0] + offset, dtmf_fuzz::kToneOf[symbol][1] - offset, amplitude,
+                     twist, pcm.PairsFor(in.ConsumeIntegralInRange<int>(0, 120)), share);
+            break;
+        }
+        case 2: pcm.Silence(pcm.PairsFor(in.ConsumeIntegralInRange<int>(0, 400))); break;
+        case 3: {
+            const double amplitude = std::pow(10.0, -in.ConsumeIntegralInRange<int>(0, 90) / 20.0);
+            const int32_t pairs = pcm.PairsFor(in.ConsumeIntegralInRange<int>(0, 200));
+            for (int32_t i = 0; i < pairs; ++i) pcm.Pair(amplitude * noise.Next(), amplitude * noise.Next());
+            break;
+        }
+        default: pcm.Raw(in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 4096))); break;
+        }
+    }
+}
+
+// Everything of a decoder that the stream's cutting must not change.
+void CheckSameState(const cDTMFdecoder& a, const cDTMFdecoder& b)
+{
+    const int32_t capacity = a.GetReceiveBufferSizeInSymbols();
+    Check(b.GetReceiveBufferSizeInSymbols() == capacity, "capacity");
+    Check(a.GetNumberOfSymbolsInReceiveBuffer() == b.GetNumberOfSymbolsInReceiveBuffer(), "symbols received",
+          b.GetNumberOfSymbolsInReceiveBuffer(), a.GetNumberOfSymbolsInReceiveBuffer());
+    Check(a.IsReceiveBufferFull() == b.IsReceiveBufferFull(), "full flag");
+    for (int32_t i = 0; i < capacity; ++i)
+        Check(a.GetSymbolInReceiveBuffer(i) == b.GetSymbolInReceiveBuffer(i), "receive buffer entry",
+              b.GetSymbolInReceiveBuffer(i), a.GetSymbolInReceiveBuffer(i));
+    Check(a.SamplesInAuxBuffer() == b.SamplesInAuxBuffer(), "carried pairs", b.SamplesInAuxBuffer(),
+          a.SamplesInAuxBuffer());
+    Check(a.BurstState() == b.BurstState(), "burst state", b.BurstState(), a.BurstState());
+    Check(a.BurstSamples() == b.BurstSamples(), "burst samples", b.BurstSamples(), a.BurstSamples());
+    Check(a.PauseCounter() == b.PauseCounter() && a.ToneCounter() == b.ToneCounter() &&
+              a.TrailCounter() == b.TrailCounter(),
+          "detector counters");
+    Check(a.MergedCount() == b.MergedCount(), "merged runs", b.MergedCount(), a.MergedCount());
+}
+
+void CheckReceiveBuffer(const cDTMFdecoder& d)
+{
+    const int32_t count = d.GetNumberOfSymbolsInReceiveBuffer();
+    const int32_t capacity = d.GetReceiveBufferSizeInSymbols();
+    Check(count >= 0 && count <= capacity, "symbols waiting", count, capacity);
+    for (int32_t i = 0; i < capacity; ++i) {
+        const int32_t s = d.GetSymbolInReceiveBuffer(i);
+        Check(i < count ? (s >= 0 && s <= 15) : s == -1, "receive buffer entry", s, i);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    ::cDTMFparameters record;
+    const ::cDTMFparameters* p = dtmf_fuzz::ConsumeRecord(in, &record, dtmf_fuzz::Durations::kAny);
+    const int32_t capacity = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? in.ConsumeIntegralInRange<int32_t>(-1, 0)
+                                                                          : in.ConsumeIntegralInRange<int32_t>(1, 40);
+    int32_t options = in.ConsumeIntegral<uint8_t>() & 0x3;
+    if (in.ConsumeIntegralInRange<int>(0, 7) == 0) options = in.ConsumeIntegral<int32_t>();
+    const int width = p != nullptr && p->m_nBytePerINSample == 4 ? 4 : 2;
+    const int rate = p != nullptr && p->m_nSampleRate == 48000 ? 48000 : 44100;
+
+    dtmf_fuzz::PcmWriter pcm(width, rate);
+    BuildStream(in, pcm);
+    const uint8_t* stream = pcm.Bytes().data();
+    const int32_t pairs = pcm.Pairs();
+    const std::size_t pairBytes = 2 * static_cast<std::size_t>(width);
+
+    // The whole stream at once.
+    cDTMFdecoder whole;
+    dtmf::dither_testing::ResetGenerator();
+    const int32_t initWhole = whole.Init(capacity, options, p);
+    if (pairs > 0) {
+        const int32_t result = whole.Processing(stream, pairs);
+        if (initWhole == 1) {
+            Check(result >= 0, "one chunk", result, 0);
+            CheckReceiveBuffer(whole);
+        } else {
+            Check(result == -1, "uninitialised decoder", result, -1);
+        }
+    }
+
+    // The same stream in pieces.
+    cDTMFdecoder cut;
+    dtmf::dither_testing::ResetGenerator();
+    Check(cut.Init(capacity, options, p) == initWhole, "Init depends on nothing but its arguments");
+    const int maxChunk = in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(1, 300)
+                                          : in.ConsumeIntegralInRange<int>(1, 25000);
+    int32_t done = 0;
+    int32_t last = 0;
+    while (done < pairs) {
+        int32_t chunk = maxChunk;
+        if (in.remaining_bytes() > 0) {
+            const int step = in.ConsumeIntegralInRange<int>(0, maxChunk + 1);
+            if (step == maxChunk + 1) {
+                // A refused call in between: it must change nothing.
+                const int32_t refused =
+                    in.ConsumeBool() ? cut.Processing(nullptr, 10) : cut.Processing(stream, -in.ConsumeIntegral<uint8_t>());
+                Check(refused == -1, "refused call", refused, -1);
+                continue;
+            }
+            chunk = step;
+        }
+        if (chunk == 0) chunk = 1;
+        if (chunk > pairs - done) chunk = pairs - done;
+        const int32_t result = cut.Processing(stream + static_cast<std::size_t>(done) * pairBytes, chunk);
+        if (initWhole == 1) {
+            Check(result >= last, "the count only grows without pops", result, last);
+            last = result;
+        } else {
+            Check(result == -1, "uninitialised decoder", result, -1);
+        }
+        done += chunk;
+    }
+    if (initWhole == 1) {
+        CheckReceiveBuffer(cut);
+        CheckSameState(whole, cut);
+    }
+    return 0;
+}

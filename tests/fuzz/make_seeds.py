@@ -1,0 +1,347 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (tests/fuzz/corpus/<what>/).
+
+The targets read their input through libFuzzer's FuzzedDataProvider, which
+takes integers from the end of the input (most significant byte first) and
+byte strings from the front. Seed mirrors that, so each seed below reads as
+the sequence of choices the target makes: a clean 16-symbol stream, a
+growing table, a coder at both widths, and so on. The fuzzer mutates from
+there; without such seeds it rarely assembles a stream the detector accepts.
+
+    python3 tests/fuzz/make_seeds.py      (rewrites the three folders)
+"""
+import hashlib
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Seed:
+    def __init__(self):
+        self.front = bytearray()
+        self.back = bytearray()  # in the order the target consumes it
+
+    def int(self, lo, hi, value):
+        assert lo <= value <= hi, (lo, hi, value)
+        span = hi - lo
+        count = (span.bit_length() + 7) // 8
+        self.back += (value - lo).to_bytes(count, "big") if count else b""
+        return value
+
+    def bool(self, value):
+        self.int(0, 255, 1 if value else 0)
+        return value
+
+    def int16(self, value):
+        return self.int(-32768, 32767, value)
+
+    def int32(self, value):
+        return self.int(-(2**31), 2**31 - 1, value)
+
+    def uint32(self, value):
+        return self.int(0, 2**32 - 1, value)
+
+    def float_in(self, lo, hi, value):
+        # hi <= 0 for every range used here: no split of the range.
+        p = (value - lo) / (hi - lo)
+        self.uint32(round(p * (2**32 - 1)))
+
+    def raw(self, data):
+        self.front += data
+
+    def data(self):
+        return bytes(self.front) + bytes(reversed(self.back))
+
+
+# --- records (ConsumeRecord) -------------------------------------------------
+
+FIELD = {"rate": 0, "in4": 1, "out4": 2, "tone": 3, "pause": 4, "silence": 5, "minTone": 6, "maxTone": 7,
+         "minPause": 8, "maxPause": 9, "noise": 19}
+
+
+def record(s, edits=None, rate48=False):
+    """edits: None for the null record, else a list of (field, value)."""
+    if edits is None:
+        s.int(0, 4, 0)
+        return
+    s.int(0, 4, 4)
+    s.bool(rate48)
+    s.int(0, 12, len(edits))
+    for name, value in edits:
+        s.int(0, 20, FIELD[name])
+        if name == "rate":
+            s.bool(False)
+            s.int32(value)
+        elif name in ("in4", "out4"):
+            s.bool(True)
+        elif name in ("tone", "pause", "silence"):
+            s.int16(value)
+        elif name == "minTone":
+            s.int(15, 400, value)
+        elif name == "maxTone":
+            s.int(15, 5005, value)
+        elif name == "minPause":
+            s.int(-2, 300, value)
+        elif name == "maxPause":
+            s.int(-2, 5005, value)
+        elif name == "noise":
+            s.int(0, 7, 3)
+            s.float_in(-140.0, 0.0, value)
+
+
+# --- fuzz_decoder --------------------------------------------------------------
+
+def decoder_seed(edits, rate48, capacity, options, segments, max_chunk, steps, seed=12345):
+    s = Seed()
+    record(s, edits, rate48)
+    s.int(0, 15, 1)
+    s.int(1, 40, capacity)
+    s.int(0, 255, options)
+    s.int(0, 7, 1)
+    s.uint32(seed)
+    s.int(0, 48, len(segments))
+    for seg in segments:
+        kind = seg[0]
+        if kind == "tone":
+            _, symbol, ms, db, deviation, twist = seg
+            s.int(0, 5, 0)
+            s.int(0, 15, symbol)
+            s.int(-60, 60, deviation)
+            s.bool(deviation != 0)
+            s.int(0, 60, db)
+            s.int(-15, 15, twist)
+            s.int(0, 4, 1)
+            s.int(0, 120, ms)
+        elif kind == "silence":
+            s.int(0, 5, 2)
+            s.int(0, 400, seg[1])
+        elif kind == "noise":
+            s.int(0, 5, 3)
+            s.int(0, 90, seg[1])
+            s.int(0, 200, seg[2])
+        elif kind == "raw":
+            s.int(0, 5, 4)
+            s.int(0, 4096, len(seg[1]))
+            s.raw(seg[1])
+    if max_chunk <= 300:
+        s.bool(True)
+        s.int(1, 300, max_chunk)
+    else:
+        s.bool(False)
+        s.int(1, 25000, max_chunk)
+    for step in steps:
+        s.int(0, max_chunk + 1, step)
+    return s.data()
+
+
+def symbols(codes, ms=40, gap=100, db=6):
+    out = []
+    for c in codes:
+        out += [("tone", c, ms, db, 0, 0), ("silence", gap)]
+    return out
+
+
+def decoder_seeds():
+    all16 = symbols(range(16), gap=70)
+    noise = bytes((i * 37 + 11) & 0xFF for i in range(2048))
+    return {
+        "sixteen_symbols": decoder_seed(None, False, 20, 0, all16, 150, [1, 143, 144, 145, 0, 151, 17]),
+        "sixteen_symbols_48k_wide": decoder_seed([("in4", 1)], True, 20, 0, all16, 2000, [1000, 1500, 7]),
+        "dither": decoder_seed([("noise", -60.0)], False, 8, 2, symbols([1, 5, 9, 13]), 300, [299, 300, 301]),
+        "full_buffer": decoder_seed(None, False, 3, 0, symbols([4, 4, 2, 7, 0]), 50, [49, 50, 51]),
+        "near_limits": decoder_seed(
+            None, False, 10, 0,
+            [("tone", 3, 31, 30, 0, 0), ("silence", 21), ("tone", 8, 55, 3, 12, 9), ("silence", 60),
+             ("tone", 11, 48, 27, -8, -9), ("silence", 200)], 144, [144]),
+        "long_limits": decoder_seed([("maxTone", 5000), ("maxPause", 5000), ("minPause", 0)], True, 10, 0,
+                                    symbols([6, 14], ms=120, gap=400), 20000, [18432, 3]),
+        "noise_and_raw": decoder_seed(None, False, 6, 0,
+                                      [("noise", 20, 150)] + symbols([15]) + [("raw", noise), ("noise", 50, 200)],
+                                      7, [1, 2, 3, 4, 5, 6, 7, 8]),
+        "invalid_record": decoder_seed([("minTone", 19)], False, 4, 0, symbols([2]), 20, [20]),
+    }
+
+
+# --- fuzz_api ------------------------------------------------------------------
+
+class Script:
+    def __init__(self):
+        self.s = Seed()
+        self.capacity = 16
+        self.count = 0
+
+    def handle(self, h):
+        s = self.s
+        if h == 0:
+            s.int(0, 9, 1)
+        elif h < 0:
+            s.int(0, 9, 2)
+            s.int(1, 3, -h)
+        else:
+            s.int(0, 9, 3)
+            s.int(1, self.capacity + 2, h)
+
+    def coder(self, codes, edits=None, arm=None):
+        s = self.s
+        s.int(0, 15, 0)
+        s.int(0, 24, len(codes))
+        for c in codes:
+            s.bool(True)
+            s.int(-1, 16, c)
+        s.int(0, 5, 3)
+        s.int(0, 15, 1)
+        record(s, edits)
+        self.arm(arm, 3)
+        self.grow()
+
+    def decoder(self, capacity, edits=None, arm=None):
+        s = self.s
+        s.int(0, 15, 3)
+        s.int(0, 4, 1)
+        s.int(1, 512, capacity)
+        s.bool(False)
+        record(s, edits)
+        self.arm(arm, 22)
+        self.grow()
+
+    def arm(self, n, allocations):
+        if n is None:
+            self.s.int(0, 7, 1)
+        else:
+            self.s.int(0, 7, 0)
+            self.s.int(1, allocations + 2, n)
+
+    def grow(self):
+        self.count += 1
+        if self.count > self.capacity:
+            self.capacity += 16
+
+    def delete(self, h):
+        self.s.int(0, 15, 5)
+        self.handle(h)
+
+    def tone(self, h, symbol):
+        s = self.s
+        s.int(0, 15, 9)
+        self.handle(h)
+        s.int(0, 5, 0)
+        s.int(0, 15, symbol)
+        s.int(35, 60, 45)
+        s.int(0, 15, 1)
+
+    def big_chunk(self, h, arm=None):
+        s = self.s
+        s.int(0, 15, 9)
+        self.handle(h)
+        s.int(0, 5, 2)
+        s.int(18000, 20000, 19000)
+        s.int(0, 15, 1)
+        self.arm(arm, 2)
+
+    def pop(self, h):
+        s = self.s
+        s.int(0, 15, 12)
+        self.handle(h)
+        s.int(0, 4, 4)
+        s.bool(True)
+
+    def peek(self, h, index):
+        s = self.s
+        s.int(0, 15, 12)
+        self.handle(h)
+        s.int(0, 4, 3)
+        s.int(0, 4, 0)
+        s.int32(index)
+
+    def render(self, h):
+        self.s.int(0, 15, 7)
+        self.handle(h)
+        self.s.bool(False)
+
+    def reattach(self):
+        self.s.int(0, 15, 15)
+
+    def data(self):
+        return self.s.data()
+
+
+def api_seeds():
+    seeds = {}
+    a = Script()
+    a.coder([1, 2, 3])
+    a.decoder(4)
+    a.tone(2, 7)
+    a.tone(2, 9)
+    a.peek(2, 1)
+    a.pop(2)
+    a.render(1)
+    a.render(2)
+    a.delete(1)
+    a.coder([16, -1, 5], edits=[("out4", 1)])
+    a.delete(-1)
+    a.delete(0)
+    a.reattach()
+    seeds["mixed_calls"] = a.data()
+
+    b = Script()
+    for i in range(16):
+        b.coder([i])
+    b.decoder(2, arm=23)  # the growth fails: the table is disabled
+    b.render(3)
+    b.coder([1])
+    seeds["failed_growth"] = b.data()
+
+    c = Script()
+    for i in range(17):
+        c.decoder(1 + i % 3) if i % 2 else c.coder([i % 16, 16])
+    c.delete(5)
+    c.decoder(3, arm=5)
+    c.decoder(3)
+    c.big_chunk(6, arm=2)
+    c.big_chunk(6)
+    c.tone(6, 0)
+    c.pop(6)
+    seeds["growth_and_reuse"] = c.data()
+    return seeds
+
+
+# --- fuzz_coder ----------------------------------------------------------------
+
+def coder_seed(edits, codes):
+    s = Seed()
+    record(s, edits)
+    s.int(0, 64, len(codes))
+    s.int(0, 7, 1)
+    for c in codes:
+        s.bool(True)
+        s.int(-1, 16, c)
+    s.int(0, 31, 1)
+    return s.data()
+
+
+def coder_seeds():
+    return {
+        "all_symbols": coder_seed(None, list(range(17)) + [-1]),
+        "wide_48k": coder_seed([("out4", 1), ("rate", 48000)], [1, 16, 2]),
+        "short_tones": coder_seed([("tone", 18), ("pause", 0), ("silence", 3)], [5, 6, 16, 7]),
+        "zero_durations": coder_seed([("tone", 0), ("pause", 0), ("silence", 0)], [1, 2]),
+        "large_output": coder_seed([("tone", 32767), ("pause", 32767), ("out4", 1)], [1] * 40),
+        "negative_duration": coder_seed([("pause", -40)], [3]),
+    }
+
+
+def write(what, seeds):
+    folder = os.path.join(HERE, "corpus", what)
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        os.remove(os.path.join(folder, name))
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    write("decoder", decoder_seeds())
+    write("api", api_seeds())
+    write("coder", coder_seeds())

@@ -17,28 +17,30 @@ namespace tool {
 
 // The record's defaults: tones of 30-50 ms with pauses of 20-50 ms, the
 // timing the coder sends with its own defaults.
-inline void DefaultPreset(cDTMFparameters* p)
+inline void DefaultPreset(::cDTMFparameters* p)
 {
     DTMF_DefaultParameters(p);
 }
 
 // Key presses of a person on a telephone: tones from 40 ms to several
-// seconds, pauses from 40 ms on. Recordings are quieter and noisier than
-// the coder's output, and real keypads are off frequency by up to about
-// 1.5 %, so the levels are lower and the frequency window wider.
-inline void KeypadPreset(cDTMFparameters* p)
+// seconds, pauses from 40 ms on. Recordings carry background noise, so the
+// silence level sits above a typical noise floor (below it the detector
+// rests instead of taking noise for a tone); real keypads are off frequency
+// by up to about 1.5 %, so the frequency window is wider and fewer blocks
+// need to match well.
+inline void KeypadPreset(::cDTMFparameters* p)
 {
     DTMF_DefaultParameters(p);
     p->m_nMinToneDuration = 40;
     p->m_nMaxToneDuration = 5000;
     p->m_nMinPauseDuration = 40;
     p->m_nMaxPauseDuration = 5000;
-    p->m_fMinBurstLevel = -36.0f;
+    p->m_fMinBurstLevel = -35.0f;
     p->m_fMinToneLevel = -45.0f;
     p->m_fMaxTwist = -10.0f;
-    p->m_fSilenceLevel = -55.0f;
+    p->m_fSilenceLevel = -38.0f;
     p->m_fMaxFreqDeviation = 50.0f;
-    p->m_fGoodFreqDeviation = 25.0f;
+    p->m_fGoodFreqDeviation = 35.0f;
     p->m_fValidBlockRatio = 0.5f;
     p->m_fMajorityRatio = 0.25f;
 }
@@ -46,7 +48,7 @@ inline void KeypadPreset(cDTMFparameters* p)
 struct Preset {
     const char* name;
     const char* description;
-    void (*fill)(cDTMFparameters*);
+    void (*fill)(::cDTMFparameters*);
 };
 
 inline const Preset* Presets(std::size_t* count)

@@ -1,0 +1,53 @@
+// audio_source.h - reads an audio file, or standard input, through
+// libsndfile, as interleaved float frames at full scale 1.0.
+#ifndef DTMF_TOOL_AUDIO_SOURCE_H
+#define DTMF_TOOL_AUDIO_SOURCE_H
+
+#include <cstdint>
+#include <string>
+
+#include <sndfile.h>
+
+namespace dtmf {
+namespace tool {
+
+// Headerless little-endian PCM, as `-t raw -r RATE -c CHANNELS -b BITS`.
+struct RawFormat {
+    bool enabled = false;
+    int rate = 0;
+    int channels = 0;
+    int bits = 0;
+};
+
+class cAudioSource {
+public:
+    cAudioSource() = default;
+    ~cAudioSource();
+    cAudioSource(const cAudioSource&) = delete;
+    cAudioSource& operator=(const cAudioSource&) = delete;
+
+    // Opens path ("-" is standard input); false with a message when it is
+    // missing, unreadable, not audio or of an unsupported raw bit depth.
+    bool Open(const std::string& path, const RawFormat& raw, std::string* error);
+
+    int Rate() const { return m_Info.samplerate; }
+    int Channels() const { return m_Info.channels; }
+    // Frames in the file, or -1 when unknown (a pipe).
+    int64_t Frames() const { return m_nFrames; }
+    // True when the samples carry more than 16 bits.
+    bool IsWide() const;
+
+    // Reads up to frames frames into out (frames x Channels() floats);
+    // returns the number read, 0 at the end, -1 on a read error.
+    int64_t Read(float* out, int64_t frames, std::string* error);
+
+private:
+    SNDFILE* m_pFile = nullptr;
+    SF_INFO m_Info{};
+    int64_t m_nFrames = -1;
+};
+
+}  // namespace tool
+}  // namespace dtmf
+
+#endif

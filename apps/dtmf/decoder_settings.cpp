@@ -1,0 +1,147 @@
+#include "decoder_settings.h"
+
+#include <cstdio>
+
+#include "presets.h"
+
+namespace dtmf {
+namespace tool {
+namespace {
+
+// One decoder field of the record: its option, unit, bounds and place.
+struct Setting {
+    const char* option;
+    const char* help;
+    double min;
+    double max;
+    int16_t cDTMFparameters::*integer;  // set for millisecond fields
+    float cDTMFparameters::*real;       // set for the others
+};
+
+const Setting kSettings[] = {
+    {"--min-tone", "shortest tone, ms", 20, 5000, &cDTMFparameters::m_nMinToneDuration, nullptr},
+    {"--max-tone", "longest tone, ms", 20, 5000, &cDTMFparameters::m_nMaxToneDuration, nullptr},
+    {"--min-pause", "shortest pause, ms", 0, 5000, &cDTMFparameters::m_nMinPauseDuration, nullptr},
+    {"--max-pause", "longest pause, ms", 0, 5000, &cDTMFparameters::m_nMaxPauseDuration, nullptr},
+    {"--min-burst-level", "weakest burst peak, dB", -120, 0, nullptr, &cDTMFparameters::m_fMinBurstLevel},
+    {"--min-tone-level", "weakest tone of a pair, dB", -120, 0, nullptr, &cDTMFparameters::m_fMinToneLevel},
+    {"--max-twist", "weaker tone against the stronger, dB", -40, 0, nullptr, &cDTMFparameters::m_fMaxTwist},
+    {"--silence-level", "level taken as silence, dB", -120, 0, nullptr, &cDTMFparameters::m_fSilenceLevel},
+    {"--max-freq-deviation", "farthest a tone may be off its frequency, Hz", 0, 500, nullptr,
+     &cDTMFparameters::m_fMaxFreqDeviation},
+    {"--good-freq-deviation", "deviation of a well-matched block, Hz", 0, 500, nullptr,
+     &cDTMFparameters::m_fGoodFreqDeviation},
+    {"--valid-block-ratio", "share of well-matched blocks a tone needs", 0, 1, nullptr,
+     &cDTMFparameters::m_fValidBlockRatio},
+    {"--majority-ratio", "share of outvoted blocks a tone may hold", 0, 1, nullptr,
+     &cDTMFparameters::m_fMajorityRatio},
+    {"--noise-level", "dither noise level with --dither, dB", -200, 0, nullptr, &cDTMFparameters::m_fNoiseLevel},
+};
+constexpr std::size_t kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
+
+double Read(const Setting& s, const cDTMFparameters& p)
+{
+    return s.integer != nullptr ? static_cast<double>(p.*s.integer) : static_cast<double>(p.*s.real);
+}
+
+std::string Format(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+}  // namespace
+
+cDecoderSettings::cDecoderSettings() : m_Values(kSettingCount) {}
+
+void cDecoderSettings::AddOptions(CLI::App* app)
+{
+    std::size_t count = 0;
+    const Preset* presets = Presets(&count);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) names.push_back(presets[i].name);
+    app->add_option("--preset", m_Preset, "named decoder settings, the table below")
+        ->check(CLI::IsMember(names))
+        ->capture_default_str()
+        ->group("Decoder settings");
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        const Setting& s = kSettings[i];
+        const std::string help = s.help;
+        CLI::Option* option = s.integer != nullptr ? app->add_option(s.option, m_Values[i].whole, help)
+                                                   : app->add_option(s.option, m_Values[i].number, help);
+        if (s.integer != nullptr) {
+            option->check(CLI::Range(static_cast<int>(s.min), static_cast<int>(s.max)));
+        } else {
+            option->check(CLI::Range(s.min, s.max));
+        }
+        option->group("Decoder settings");
+        m_Values[i].option = option;
+    }
+    app->add_flag("--dither", m_bDither, "add dither noise of --noise-level to the input")
+        ->group("Decoder settings");
+}
+
+bool cDecoderSettings::Resolve(cDTMFparameters* params, int32_t* options, std::string* error) const
+{
+    const Preset* preset = FindPreset(m_Preset);
+    if (preset == nullptr) {
+        *error = "unknown preset '" + m_Preset + "'";
+        return false;
+    }
+    preset->fill(params);
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        if (m_Values[i].option == nullptr || m_Values[i].option->count() == 0) continue;
+        const Setting& s = kSettings[i];
+        if (s.integer != nullptr) {
+            params->*s.integer = static_cast<int16_t>(m_Values[i].whole);
+        } else {
+            params->*s.real = static_cast<float>(m_Values[i].number);
+        }
+    }
+    if (params->m_nMinToneDuration > params->m_nMaxToneDuration) {
+        *error = "--min-tone (" + std::to_string(params->m_nMinToneDuration) + " ms) is above --max-tone (" +
+                 std::to_string(params->m_nMaxToneDuration) + " ms)";
+        return false;
+    }
+    if (params->m_nMinPauseDuration > params->m_nMaxPauseDuration) {
+        *error = "--min-pause (" + std::to_string(params->m_nMinPauseDuration) + " ms) is above --max-pause (" +
+                 std::to_string(params->m_nMaxPauseDuration) + " ms)";
+        return false;
+    }
+    *options = m_bDither ? DTMF_OPTION_DITHER : 0;
+    return true;
+}
+
+std::string cDecoderSettings::PresetTable()
+{
+    std::size_t count = 0;
+    const Preset* presets = Presets(&count);
+    std::vector<cDTMFparameters> records(count);
+    std::string table = "Presets (--preset NAME; an option given on the command line overrides its value):\n";
+    char line[160];
+    std::snprintf(line, sizeof(line), "  %-22s", "");
+    table += line;
+    for (std::size_t p = 0; p < count; ++p) {
+        presets[p].fill(&records[p]);
+        std::snprintf(line, sizeof(line), "%10s", presets[p].name);
+        table += line;
+    }
+    table += "\n";
+    for (const Setting& s : kSettings) {
+        std::snprintf(line, sizeof(line), "  %-22s", s.option);
+        table += line;
+        for (std::size_t p = 0; p < count; ++p) {
+            std::snprintf(line, sizeof(line), "%10s", Format(Read(s, records[p])).c_str());
+            table += line;
+        }
+        table += "\n";
+    }
+    for (std::size_t p = 0; p < count; ++p) {
+        table += std::string("  ") + presets[p].name + ": " + presets[p].description + "\n";
+    }
+    return table;
+}
+
+}  // namespace tool
+}  // namespace dtmf

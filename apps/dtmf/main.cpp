@@ -1,0 +1,30 @@
+// dtmf - renders DTMF symbols to audio files and decodes them from audio
+// files, with the DTMF library.
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+#include "detect_command.h"
+#include "generate_command.h"
+
+int main(int argc, char** argv)
+{
+    CLI::App app("dtmf - render DTMF symbols to audio files and decode them from audio files", "dtmf");
+    app.require_subcommand(1);
+    dtmf::tool::cGenerateCommand generate;
+    dtmf::tool::cDetectCommand detect;
+    generate.Register(&app);
+    detect.Register(&app);
+    // Set after the commands, which would otherwise inherit it.
+    app.footer("Run 'dtmf COMMAND --help' for the options of a command.");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        // One line, whatever CLI11's own layout would be.
+        std::fprintf(stderr, "dtmf: %s\n", e.what());
+        return 2;
+    }
+    if (generate.Chosen()) return generate.Run();
+    return detect.Run();
+}

@@ -1,0 +1,92 @@
+#include "symbol_detector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dtmf {
+namespace tool {
+namespace {
+
+// One decoder frame: the count can only grow when a frame completes, so
+// feeding frame by frame gives the finest time the decoder can tell.
+constexpr std::size_t kChunkPairs = 144;
+constexpr int32_t kReceiveCapacity = 256;  // popped after every chunk
+
+int32_t ToWord(float sample, double scale, double low, double high)
+{
+    const double value = std::nearbyint(static_cast<double>(sample) * scale);
+    return static_cast<int32_t>(std::min(high, std::max(low, value)));
+}
+
+}  // namespace
+
+cSymbolDetector::~cSymbolDetector()
+{
+    if (m_nHandle != 0) DTMF_DeleteObject(m_nHandle);
+}
+
+bool cSymbolDetector::Init(const cDTMFparameters& params, int32_t options, std::string* error)
+{
+    m_nHandle = DTMF_CreateDecoder(kReceiveCapacity, options, &params);
+    if (m_nHandle == 0) {
+        *error = "the decoder refused these settings";
+        return false;
+    }
+    m_nRate = params.m_nSampleRate;
+    m_nBytes = params.m_nBytePerINSample;
+    // Enough for the shortest pause to pass the filters and the detector.
+    m_nFlushMs = params.m_nMinPauseDuration + 60;
+    m_Chunk16.assign(2 * kChunkPairs, 0);
+    m_Chunk32.assign(2 * kChunkPairs, 0);
+    return true;
+}
+
+bool cSymbolDetector::Feed(const float* pairs, std::size_t count, std::string* error)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            const float sample = pairs[2 * i + c];
+            if (m_nBytes == 2) {
+                m_Chunk16[2 * m_nInChunk + c] = static_cast<int16_t>(ToWord(sample, 32768.0, -32768.0, 32767.0));
+            } else {
+                m_Chunk32[2 * m_nInChunk + c] = ToWord(sample, 8388608.0, -8388608.0, 8388607.0);
+            }
+        }
+        if (++m_nInChunk == kChunkPairs && !FeedChunk(error)) return false;
+    }
+    return true;
+}
+
+bool cSymbolDetector::FeedChunk(std::string* error)
+{
+    const void* words = m_nBytes == 2 ? static_cast<const void*>(m_Chunk16.data())
+                                      : static_cast<const void*>(m_Chunk32.data());
+    const int32_t waiting = DTMF_Decoder(m_nHandle, words, static_cast<int32_t>(m_nInChunk));
+    if (waiting < 0) {
+        *error = "the decoder failed";
+        return false;
+    }
+    m_nPairsFed += static_cast<int64_t>(m_nInChunk);
+    m_nInChunk = 0;
+    int64_t sample = m_nPairsFed - 1;
+    if (m_nStreamPairs >= 0) sample = std::min(sample, m_nStreamPairs - 1);
+    const double time = static_cast<double>(std::max<int64_t>(sample, 0)) / m_nRate;
+    for (int32_t code; (code = DTMF_PopSymbolFromReceiveBuffer(m_nHandle, nullptr)) >= 0;) {
+        m_Symbols.push_back(DetectedSymbol{code, time});
+    }
+    return true;
+}
+
+bool cSymbolDetector::Finish(std::string* error)
+{
+    m_nStreamPairs = m_nPairsFed + static_cast<int64_t>(m_nInChunk);
+    const std::size_t silence = static_cast<std::size_t>(static_cast<int64_t>(m_nRate) * m_nFlushMs / 1000);
+    const std::vector<float> zeros(2 * kChunkPairs, 0.0f);
+    for (std::size_t done = 0; done < silence; done += kChunkPairs) {
+        if (!Feed(zeros.data(), kChunkPairs, error)) return false;
+    }
+    return m_nInChunk == 0 || FeedChunk(error);
+}
+
+}  // namespace tool
+}  // namespace dtmf

@@ -1,0 +1,57 @@
+// symbol_detector.h - runs one library decoder over a stream of sample
+// pairs and notes the time at which each symbol was accepted.
+#ifndef DTMF_TOOL_SYMBOL_DETECTOR_H
+#define DTMF_TOOL_SYMBOL_DETECTOR_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dtmf.h"
+
+namespace dtmf {
+namespace tool {
+
+struct DetectedSymbol {
+    int32_t code;
+    double time;  // seconds from the start of the stream
+};
+
+class cSymbolDetector {
+public:
+    cSymbolDetector() = default;
+    ~cSymbolDetector();
+    cSymbolDetector(const cSymbolDetector&) = delete;
+    cSymbolDetector& operator=(const cSymbolDetector&) = delete;
+
+    // The record fixes the rate and the input word width (2 or 4 bytes).
+    bool Init(const cDTMFparameters& params, int32_t options, std::string* error);
+
+    // Feeds pairs (channel 0, channel 1) of float samples at full scale 1.0.
+    bool Feed(const float* pairs, std::size_t count, std::string* error);
+
+    // Ends the stream: silence lets a last tone's pause run out; a symbol it
+    // brings is reported at the stream's last sample.
+    bool Finish(std::string* error);
+
+    const std::vector<DetectedSymbol>& Symbols() const { return m_Symbols; }
+
+private:
+    bool FeedChunk(std::string* error);
+
+    int32_t m_nHandle = 0;
+    int32_t m_nRate = 0;
+    int32_t m_nBytes = 2;
+    int32_t m_nFlushMs = 0;
+    int64_t m_nPairsFed = 0;     // pairs given to the decoder so far
+    int64_t m_nStreamPairs = -1; // pairs of the stream itself, once it has ended
+    std::vector<int16_t> m_Chunk16;
+    std::vector<int32_t> m_Chunk32;
+    std::size_t m_nInChunk = 0;
+    std::vector<DetectedSymbol> m_Symbols;
+};
+
+}  // namespace tool
+}  // namespace dtmf
+
+#endif

@@ -1,6 +1,7 @@
 // dtmf - renders DTMF symbols to audio files and decodes them from audio
 // files, with the DTMF library.
 #include <cstdio>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -17,6 +18,12 @@ int main(int argc, char** argv)
     detect.Register(&app);
     // Set after the commands, which would otherwise inherit it.
     app.footer("Run 'dtmf COMMAND --help' for the options of a command.");
+    // CLI11 would only say that a command is missing.
+    const std::string first = argc > 1 ? argv[1] : "-";
+    if (first[0] != '-' && first != "generate" && first != "detect") {
+        std::fprintf(stderr, "dtmf: unknown command '%s' (use generate or detect)\n", argv[1]);
+        return 2;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

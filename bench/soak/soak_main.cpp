@@ -1,0 +1,258 @@
+// dtmf_soak: hours of synthetic line traffic through one decoder, in chunks
+// of random length, with every symbol sent checked against what the decoder
+// delivers, and the process's resident memory compared at start and end.
+//
+//   dtmf_soak [--hours H] [--seed N] [--rate 44100|48000] [--width 2|4]
+//             [--dither] [--max-chunk PAIRS]
+//
+// Exits with 1 when a symbol was missed, changed or invented, or when the
+// resident memory grew (by more than 64 KiB) between the start and the end.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "dtmf.h"
+#include "traffic.h"
+
+namespace {
+
+struct Options {
+    double hours = 1.0;
+    uint64_t seed = 1;
+    int rate = 44100;
+    int width = 2;
+    bool dither = false;
+    int32_t maxChunk = 20000;  // more than the 18432 pairs the decoder starts with
+};
+
+bool ParseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--hours" && hasValue) o.hours = std::atof(argv[++i]);
+        else if (arg == "--seed" && hasValue) o.seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (arg == "--rate" && hasValue) o.rate = std::atoi(argv[++i]);
+        else if (arg == "--width" && hasValue) o.width = std::atoi(argv[++i]);
+        else if (arg == "--max-chunk" && hasValue) o.maxChunk = std::atoi(argv[++i]);
+        else if (arg == "--dither") o.dither = true;
+        else return false;
+    }
+    return o.hours > 0 && (o.rate == 44100 || o.rate == 48000) && (o.width == 2 || o.width == 4) &&
+           o.maxChunk >= 1;
+}
+
+// VmHWM and VmRSS of this process in KiB, from /proc/self/status.
+struct Memory {
+    long hwm = -1;
+    long rss = -1;
+    long maxrss = -1;  // getrusage, KiB on Linux
+};
+
+Memory ReadMemory()
+{
+    Memory m;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0) m.hwm = std::strtol(line + 6, nullptr, 10);
+            if (std::strncmp(line, "VmRSS:", 6) == 0) m.rss = std::strtol(line + 6, nullptr, 10);
+        }
+        std::fclose(f);
+    }
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) m.maxrss = usage.ru_maxrss;
+    return m;
+}
+
+// Matches what the decoder delivers against what was sent, in order. A
+// symbol not delivered within the timeout counts as missed; a delivered one
+// that matches none of the next few outstanding as invented.
+class Checker {
+public:
+    explicit Checker(int64_t timeoutPairs) : m_nTimeout(timeoutPairs) {}
+
+    void Sent(const dtmf_soak::SentSymbol& s) { m_Outstanding.push_back(s); }
+
+    void Received(int symbol)
+    {
+        ++m_nReceived;
+        for (std::size_t k = 0; k < m_Outstanding.size() && k < 4; ++k) {
+            if (m_Outstanding[k].symbol != symbol) continue;
+            m_nMissed += static_cast<int64_t>(k);
+            if (k > 0) Report("missed", m_Outstanding.front());
+            const int64_t latency = m_nNow - m_Outstanding[k].endPair;
+            if (latency > m_nMaxLatency) m_nMaxLatency = latency;
+            m_Outstanding.erase(m_Outstanding.begin(), m_Outstanding.begin() + static_cast<std::ptrdiff_t>(k + 1));
+            ++m_nMatched;
+            return;
+        }
+        ++m_nInvented;
+        std::printf("  invented symbol %d at pair %lld\n", symbol, static_cast<long long>(m_nNow));
+    }
+
+    // Sent symbols that should have been delivered by now are missed.
+    void Advance(int64_t now)
+    {
+        m_nNow = now;
+        while (!m_Outstanding.empty() && m_Outstanding.front().endPair + m_nTimeout < now) {
+            Report("missed", m_Outstanding.front());
+            m_Outstanding.pop_front();
+            ++m_nMissed;
+        }
+    }
+
+    int64_t Received() const { return m_nReceived; }
+    int64_t Matched() const { return m_nMatched; }
+    int64_t Missed() const { return m_nMissed; }
+    int64_t Invented() const { return m_nInvented; }
+    int64_t Errors() const { return m_nMissed + m_nInvented; }
+    std::size_t Outstanding() const { return m_Outstanding.size(); }
+    // Longest time from a tone's end to the end of the chunk that delivered it.
+    int64_t MaxLatency() const { return m_nMaxLatency; }
+
+private:
+    void Report(const char* what, const dtmf_soak::SentSymbol& s)
+    {
+        if (Errors() < 50)
+            std::printf("  %s symbol %d ending at pair %lld: %.1f ms, %.1f dB, twist %.1f dB, noise %.1f dB\n", what,
+                        s.symbol, static_cast<long long>(s.endPair), s.ms, s.levelDb, s.twistDb, s.noiseDb);
+    }
+
+    int64_t m_nTimeout;
+    int64_t m_nNow = 0;
+    std::deque<dtmf_soak::SentSymbol> m_Outstanding;
+    int64_t m_nReceived = 0, m_nMatched = 0, m_nMissed = 0, m_nInvented = 0;
+    int64_t m_nMaxLatency = 0;
+};
+
+void PrintMemory(const char* when, const Memory& m)
+{
+    std::printf("%s: VmHWM %ld KiB, VmRSS %ld KiB, ru_maxrss %ld KiB\n", when, m.hwm, m.rss, m.maxrss);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        std::fprintf(stderr,
+                     "usage: dtmf_soak [--hours H] [--seed N] [--rate 44100|48000] [--width 2|4] [--dither]"
+                     " [--max-chunk PAIRS]\n");
+        return 2;
+    }
+    cDTMFparameters p;
+    DTMF_DefaultParameters(&p);
+    p.m_nSampleRate = o.rate;
+    p.m_nBytePerINSample = static_cast<int16_t>(o.width);
+    p.m_fNoiseLevel = -90.0f;  // used only with --dither
+    const int32_t kCapacity = 64;
+    const int32_t decoder = DTMF_CreateDecoder(kCapacity, o.dither ? DTMF_OPTION_DITHER : 0, &p);
+    if (decoder == 0) {
+        std::fprintf(stderr, "dtmf_soak: DTMF_CreateDecoder failed\n");
+        return 1;
+    }
+
+    dtmf_soak::Traffic traffic(o.rate, o.width, o.seed);
+    // A symbol is missed when a later one arrives first, or when it has not
+    // arrived 40 s after its tone (longer than any silence of the traffic).
+    Checker checker(40LL * o.rate);
+    std::vector<uint8_t> chunk;
+    chunk.reserve(static_cast<std::size_t>(o.maxChunk) * 2 * o.width);
+    std::vector<dtmf_soak::SentSymbol> sent;
+    sent.reserve(4096);
+    const int64_t totalPairs = static_cast<int64_t>(o.hours * 3600.0 * o.rate);
+    const int64_t reportEvery = static_cast<int64_t>(3600.0 * o.rate);
+    int64_t nextReport = reportEvery;
+    int64_t calls = 0, failedCalls = 0;
+
+    // One chunk of the largest length first, so that the decoder's channel
+    // buffers and this program's own buffers have their final size before
+    // the first memory reading.
+    const auto feed = [&](int32_t pairs) {
+        traffic.Generate(pairs, chunk, sent);
+        for (const dtmf_soak::SentSymbol& s : sent) checker.Sent(s);
+        sent.clear();
+        ++calls;
+        const int32_t waiting = DTMF_Decoder(decoder, chunk.data(), pairs);
+        if (waiting < 0) ++failedCalls;
+        checker.Advance(traffic.PairsGenerated());
+        int32_t left = 0;
+        for (int32_t k = 0; k < waiting; ++k) {
+            const int32_t symbol = DTMF_PopSymbolFromReceiveBuffer(decoder, &left);
+            if (symbol < 0) break;
+            checker.Received(symbol);
+        }
+    };
+    feed(o.maxChunk);
+    // The first reading comes after a warm-up (a tenth of the run, at most
+    // six minutes of audio), when every code path and buffer has been used
+    // once: what grows after that grows with time.
+    const int64_t warmUp = std::min<int64_t>(totalPairs / 10, 360LL * o.rate);
+    Memory start;
+    bool started = false;
+    const auto began = std::chrono::steady_clock::now();
+
+    while (traffic.PairsGenerated() < totalPairs) {
+        // Chunk lengths spread over several scales: single pairs, a few
+        // frames, whole seconds.
+        const double u = traffic.Uniform();
+        int32_t pairs;
+        if (u < 0.2) pairs = 1 + static_cast<int32_t>(traffic.Uniform() * 200);
+        else if (u < 0.9) pairs = 1 + static_cast<int32_t>(traffic.Uniform() * 4096);
+        else pairs = 1 + static_cast<int32_t>(traffic.Uniform() * o.maxChunk);
+        if (pairs > o.maxChunk) pairs = o.maxChunk;
+        feed(pairs);
+        const bool warmedUp = !started && traffic.PairsGenerated() >= warmUp;
+        if (warmedUp || traffic.PairsGenerated() >= nextReport) {
+            if (!warmedUp) nextReport += reportEvery;
+            const Memory now = ReadMemory();
+            std::printf("%.1f h: %lld sent, %lld received, %lld errors, VmRSS %ld KiB\n",
+                        static_cast<double>(traffic.PairsGenerated()) / o.rate / 3600.0,
+                        static_cast<long long>(traffic.SymbolsSent()), static_cast<long long>(checker.Received()),
+                        static_cast<long long>(checker.Errors()), now.rss);
+            std::fflush(stdout);
+            if (warmedUp) {
+                // Read after the progress line, so that printing it the
+                // first time counts before the start.
+                start = ReadMemory();
+                started = true;
+                PrintMemory("start", start);
+            }
+        }
+    }
+    // Trailing silence lets the last symbol out, then the rest is due.
+    const int64_t tail = 2LL * o.rate;
+    for (int64_t done = 0; done < tail; done += 4096) feed(4096);
+    checker.Advance(traffic.PairsGenerated() + 40LL * o.rate);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const Memory end = ReadMemory();
+    if (!started) start = end;
+    DTMF_DeleteObject(decoder);
+
+    const double audioHours = static_cast<double>(traffic.PairsGenerated()) / o.rate / 3600.0;
+    std::printf("audio: %.2f h at %d Hz, %d-byte words%s, %lld calls (%lld failed)\n", audioHours, o.rate, o.width,
+                o.dither ? ", dither" : "", static_cast<long long>(calls), static_cast<long long>(failedCalls));
+    std::printf("symbols: %lld sent, %lld received, %lld matched; %lld common-mode tones sent (must not count)\n",
+                static_cast<long long>(traffic.SymbolsSent()), static_cast<long long>(checker.Received()),
+                static_cast<long long>(checker.Matched()), static_cast<long long>(traffic.DistractorsSent()));
+    std::printf("errors: %lld (%lld missed, %lld invented)\n", static_cast<long long>(checker.Errors()),
+                static_cast<long long>(checker.Missed()), static_cast<long long>(checker.Invented()));
+    std::printf("latency: at most %.0f ms from a tone's end to the end of the chunk that delivered it\n",
+                1000.0 * static_cast<double>(checker.MaxLatency()) / o.rate);
+    std::printf("speed: %.0f x real time (%.1f s)\n", audioHours * 3600.0 / seconds, seconds);
+    PrintMemory("start", start);
+    PrintMemory("end  ", end);
+    const bool grew = end.rss - start.rss > 64 || end.hwm - start.hwm > 64;
+    const bool ok = checker.Errors() == 0 && failedCalls == 0 && !grew;
+    std::printf("soak: %s%s\n", ok ? "PASS" : "FAIL", grew ? " (resident memory grew)" : "");
+    return ok ? 0 : 1;
+}

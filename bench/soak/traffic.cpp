@@ -1,0 +1,120 @@
+#include "traffic.h"
+
+#include <cmath>
+
+namespace dtmf_soak {
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kLow[16] = {941, 697, 697, 697, 770, 770, 770, 852, 852, 852, 697, 770, 852, 941, 941, 941};
+constexpr double kHigh[16] = {1336, 1209, 1336, 1477, 1209, 1336, 1477, 1209,
+                              1336, 1477, 1633, 1633, 1633, 1633, 1209, 1477};
+
+double DbToAmplitude(double db) { return std::pow(10.0, db / 20.0); }
+}  // namespace
+
+Traffic::Traffic(int rate, int bytesPerWord, uint64_t seed)
+    : m_nRate(rate), m_nBytesPerWord(bytesPerWord), m_nState(seed * 2654435761u + 0x9E3779B97F4A7C15ull)
+{
+    m_fNoise0 = DbToAmplitude(-60.0);
+    m_fNoise1 = DbToAmplitude(-60.0);
+    m_nSegmentPairs = m_nRate / 10;  // a short lead-in of noise
+}
+
+double Traffic::Uniform()
+{
+    // xorshift64*: fast, and plenty for test traffic.
+    m_nState ^= m_nState >> 12;
+    m_nState ^= m_nState << 25;
+    m_nState ^= m_nState >> 27;
+    return static_cast<double>((m_nState * 2685821657736338717ull) >> 11) * (1.0 / 9007199254740992.0);
+}
+
+double Traffic::Noise(double rms)
+{
+    // Uniform noise of the given rms (sqrt(3) x rms peak).
+    return rms * 1.7320508075688772 * (2.0 * Uniform() - 1.0);
+}
+
+void Traffic::NextSegment()
+{
+    m_nSegmentPos = 0;
+    if (m_Segment != Segment::kPause) {
+        // After every tone a pause: mostly short, sometimes a long silence.
+        m_Segment = Segment::kPause;
+        const double u = Uniform();
+        const double ms = u < 0.9 ? Uniform(60.0, 400.0) : (u < 0.99 ? Uniform(400.0, 3000.0) : Uniform(3000.0, 30000.0));
+        m_nSegmentPairs = static_cast<int64_t>(ms * 0.001 * m_nRate);
+        // The noise floor wanders between -80 and -56 dB rms per channel,
+        // below the decoder's silence level (-50 dB), which a pause must
+        // reach; now and then a channel goes digitally silent.
+        if (Uniform() < 0.1) {
+            m_fNoise0 = Uniform() < 0.1 ? 0.0 : DbToAmplitude(Uniform(-80.0, -56.0));
+            m_fNoise1 = Uniform() < 0.1 ? 0.0 : DbToAmplitude(Uniform(-80.0, -56.0));
+        }
+        return;
+    }
+    m_Segment = Uniform() < 0.05 ? Segment::kCommonTone : Segment::kTone;
+    m_nSymbol = static_cast<int>(Uniform() * 16.0) & 15;
+    // Tones of 35 to 45 ms, inside the decoder's 30 to 50 ms with room for
+    // the filters' spread; frequencies within 0.5 %; levels -22 to -6 dB for
+    // the two-tone peak; twist up to 4 dB either way; edges of 1 to 3 ms.
+    m_nSegmentPairs = static_cast<int64_t>(Uniform(35.0, 45.0) * 0.001 * m_nRate);
+    m_nEdgePairs = static_cast<int64_t>(Uniform(1.0, 3.0) * 0.001 * m_nRate);
+    m_fLowStep = kTwoPi * kLow[m_nSymbol] * (1.0 + Uniform(-0.005, 0.005)) / m_nRate;
+    m_fHighStep = kTwoPi * kHigh[m_nSymbol] * (1.0 + Uniform(-0.005, 0.005)) / m_nRate;
+    m_fLevelDb = Uniform(-22.0, -6.0);
+    m_fTwistDb = Uniform(-4.0, 4.0);
+    const double peak = DbToAmplitude(m_fLevelDb);
+    const double twist = DbToAmplitude(m_fTwistDb);
+    m_fLowAmplitude = peak / (1.0 + twist);
+    m_fHighAmplitude = peak * twist / (1.0 + twist);
+}
+
+void Traffic::Store(double value, std::vector<uint8_t>& out) const
+{
+    value = value > 1.0 ? 1.0 : (value < -1.0 ? -1.0 : value);
+    if (m_nBytesPerWord == 2) {
+        const auto word = static_cast<uint16_t>(static_cast<int16_t>(std::lround(value * 32767.0)));
+        out.push_back(static_cast<uint8_t>(word));
+        out.push_back(static_cast<uint8_t>(word >> 8));
+    } else {
+        const auto word = static_cast<uint32_t>(static_cast<int32_t>(std::lround(value * 8388607.0)));
+        for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(word >> (8 * k)));
+    }
+}
+
+void Traffic::Generate(int32_t pairs, std::vector<uint8_t>& out, std::vector<SentSymbol>& sent)
+{
+    out.clear();
+    for (int32_t i = 0; i < pairs; ++i, ++m_nPair) {
+        while (m_nSegmentPos >= m_nSegmentPairs) {
+            if (m_Segment == Segment::kTone) {
+                const double noiseDb = m_fNoise0 > 0 ? 20.0 * std::log10(m_fNoise0) : -999.0;
+                sent.push_back({m_nSymbol, m_nPair, static_cast<float>(m_fLevelDb), static_cast<float>(m_fTwistDb),
+                                static_cast<float>(noiseDb), static_cast<float>(1000.0 * m_nSegmentPairs / m_nRate)});
+                ++m_nSymbolsSent;
+            } else if (m_Segment == Segment::kCommonTone) {
+                ++m_nDistractors;
+            }
+            NextSegment();
+        }
+        double tone = 0.0;
+        if (m_Segment != Segment::kPause) {
+            const double t = static_cast<double>(m_nSegmentPos);
+            double edge = 1.0;
+            const int64_t fromEnd = m_nSegmentPairs - 1 - m_nSegmentPos;
+            const int64_t nearest = m_nSegmentPos < fromEnd ? m_nSegmentPos : fromEnd;
+            if (nearest < m_nEdgePairs) edge = 0.5 - 0.5 * std::cos(kTwoPi * 0.5 * nearest / m_nEdgePairs);
+            tone = edge * (m_fLowAmplitude * std::sin(m_fLowStep * t) + m_fHighAmplitude * std::sin(m_fHighStep * t));
+        }
+        const double ch0 = tone + Noise(m_fNoise0);
+        // A common-mode tone is in both channels alike and must be ignored.
+        const double ch1 = (m_Segment == Segment::kCommonTone ? tone : 0.0) + Noise(m_fNoise1);
+        Store(ch0, out);
+        Store(ch1, out);
+        ++m_nSegmentPos;
+    }
+}
+
+}  // namespace dtmf_soak

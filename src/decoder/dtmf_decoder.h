@@ -111,6 +111,15 @@ public:
     void SetBurstSamples(int32_t count) { m_nBurstSamples = count; }
 
 private:
+    // Tests compare the filtered blocks of every frame with the
+    // straightforward filters.
+    friend class cDTMFdecoderTestAccess;
+    // The filtered 36-sample block of the last frame, channel 0 or 1.
+    const float* FilteredBlock(int channel) const
+    {
+        return channel == 0 ? m_Decimator.Output() : m_DecimatorSilence.Output();
+    }
+
     bool InitFailed(const char* detail);
     bool InitFailedAndFree(const char* detail);
     void ConvertFrame(const int32_t* SrcCh0, const int32_t* SrcCh1);

@@ -1,7 +1,9 @@
 #include "dsp/fir_complementary.h"
 
+#include <algorithm>
+
 #include "common/allocation.h"
-#include "dsp/fir_filter.h"
+#include "dsp/fir_kernels.h"
 
 namespace dtmf {
 
@@ -11,7 +13,7 @@ int cFirComplementary::Init(int16_t taps, const float* coefficients, int16_t blo
 {
     if (taps < 1 || coefficients == nullptr) return 0;
     m_pDelayLine.reset();
-    m_pDelayLine = AllocateArray<float>(static_cast<std::size_t>(taps));
+    m_pDelayLine = AllocateArray<double>(static_cast<std::size_t>(LinearHistoryLength(taps)));
     if (!m_pDelayLine) {
         Free();
         return 0;
@@ -19,6 +21,7 @@ int cFirComplementary::Init(int16_t taps, const float* coefficients, int16_t blo
     m_pCoefficients = coefficients;
     m_nTaps = taps;
     m_nWritePos = 0;
+    m_nHistoryEnd = taps - 1;  // the samples before the first input count as zero
     // The read position trails the write position by the delay of a
     // symmetric filter of this length, (N - 1) / 2 samples.
     m_nDelayedPos = static_cast<int16_t>((taps - (taps - 1) / 2) % taps);
@@ -26,19 +29,19 @@ int cFirComplementary::Init(int16_t taps, const float* coefficients, int16_t blo
     return 1;
 }
 
-int16_t cFirComplementary::Push(float x)
+const double* cFirComplementary::Append(const float* input, int n)
 {
-    const int16_t newest = m_nWritePos;
-    m_pDelayLine[newest] = x;
-    m_nWritePos = NextSlot(m_nWritePos, m_nTaps);
+    m_nHistoryEnd = LinearHistoryMakeRoom(m_pDelayLine.get(), m_nTaps, m_nHistoryEnd, n);
+    double* const newest = m_pDelayLine.get() + m_nHistoryEnd;
+    for (int i = 0; i < n; ++i) newest[i] = static_cast<double>(input[i]);
+    m_nHistoryEnd += n;
     return newest;
 }
 
-float cFirComplementary::PopDelayed()
+void cFirComplementary::Advance(int16_t count)
 {
-    const float delayed = m_pDelayLine[m_nDelayedPos];
-    m_nDelayedPos = NextSlot(m_nDelayedPos, m_nTaps);
-    return delayed;
+    m_nWritePos = static_cast<int16_t>((m_nWritePos + count) % m_nTaps);
+    m_nDelayedPos = static_cast<int16_t>((m_nDelayedPos + count) % m_nTaps);
 }
 
 int cFirComplementary::Processing(float* lowOut, float* highOut, const float* input, int16_t count)
@@ -46,13 +49,24 @@ int cFirComplementary::Processing(float* lowOut, float* highOut, const float* in
     if (lowOut == nullptr || highOut == nullptr || input == nullptr || count < 1 ||
         !m_pDelayLine || m_pCoefficients == nullptr)
         return 0;
-    for (int16_t i = 0; i < count; ++i) {
-        const int16_t newest = Push(input[i]);
-        const double low = FirSum(m_pCoefficients, m_pDelayLine.get(), m_nTaps, newest);
-        const float delayed = PopDelayed();  // read after the store
-        lowOut[i] = static_cast<float>(low);
-        highOut[i] = static_cast<float>(static_cast<double>(delayed) - low);
+    // The whole pass is read before any band is written, so a band may be
+    // written over the input; a band that starts inside the input would
+    // overwrite samples not yet read, so then each pass is one sample.
+    const int pass = (WritesAhead(lowOut, input, count) || WritesAhead(highOut, input, count)) ? 1 : kFirPassOutputs;
+    const int delay = Delay();
+    double low[kFirPassOutputs];
+    for (int done = 0; done < count;) {
+        const int n = std::min(pass, count - done);
+        const double* const newest = Append(input + done, n);
+        FirSumsLinear(m_pCoefficients, m_nTaps, newest, n, low);
+        for (int i = 0; i < n; ++i) {
+            const double delayed = newest[i - delay];
+            lowOut[done + i] = static_cast<float>(low[i]);
+            highOut[done + i] = static_cast<float>(delayed - low[i]);
+        }
+        done += n;
     }
+    Advance(count);
     return 1;
 }
 
@@ -64,6 +78,7 @@ void cFirComplementary::Free()
     m_nWritePos = 0;
     m_nDelayedPos = 0;
     m_nBlockLength = 0;
+    m_nHistoryEnd = 0;
 }
 
 }  // namespace dtmf

@@ -2,6 +2,9 @@
 // the high band is the input delayed by the filter's own delay minus the low
 // band, so the two bands add up to the delayed input. Also the base of the
 // tone estimator, which reuses its delay line and positions.
+// The delay line is a linear history of doubles read by the fast kernels
+// (fir_kernels.h); WritePos and DelayedPos still report the slots of the
+// circular line of the definition.
 #ifndef DTMF_DSP_FIR_COMPLEMENTARY_H
 #define DTMF_DSP_FIR_COMPLEMENTARY_H
 
@@ -33,17 +36,21 @@ public:
     bool HasDelayLine() const { return m_pDelayLine != nullptr; }
 
 protected:
-    // Stores x as the newest sample and returns the slot it went to.
-    int16_t Push(float x);
-    // The sample (taps - 1) / 2 steps older than the newest, then steps on.
-    float PopDelayed();
+    // Appends n (at most kFirPassOutputs) samples to the history and returns
+    // the slot of the first; the filter sums of the n samples end there.
+    const double* Append(const float* input, int n);
+    // Steps the reported positions on by the count of a whole call.
+    void Advance(int16_t count);
+    // How many samples the delayed input trails the newest: (taps - 1) / 2.
+    int Delay() const { return (m_nTaps - 1) / 2; }
 
     int16_t m_nTaps = 0;
     const float* m_pCoefficients = nullptr;
-    std::unique_ptr<float[]> m_pDelayLine;
+    std::unique_ptr<double[]> m_pDelayLine;  // linear history, see fir_kernels.h
     int16_t m_nWritePos = 0;
     int16_t m_nDelayedPos = 0;
     int16_t m_nBlockLength = 0;
+    int32_t m_nHistoryEnd = 0;
 };
 
 }  // namespace dtmf

@@ -1,16 +1,30 @@
 #include "dsp/fir_decimator.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/allocation.h"
-#include "dsp/fir_filter.h"
+#include "dsp/fir_kernels.h"
 
 namespace dtmf {
+
+namespace {
+// Columns a row has beyond the history and the longest call, so that the
+// history is moved back only every few calls.
+constexpr int32_t kSpareColumns = 128;
+
+int32_t CeilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }
+}  // namespace
 
 int cFirDecimator::Init(int16_t taps, const float* coefficients, int16_t factor, int16_t maxInput)
 {
     if (taps < 2 || coefficients == nullptr || factor < 1 || maxInput < 1) return 0;
     m_pDelayLine.reset();
     m_pOutput.reset();
-    m_pDelayLine = AllocateArray<float>(static_cast<std::size_t>(taps));
+    // Output m reads back to column m - ceil((taps - 1) / factor).
+    const int32_t history = CeilDiv(taps - 1, factor);
+    const int32_t stride = history + CeilDiv(maxInput, factor) + kSpareColumns + kFirLanes;
+    m_pDelayLine = AllocateArray<double>(static_cast<std::size_t>(stride) * static_cast<std::size_t>(factor));
     if (!m_pDelayLine) {
         Free();
         return 0;
@@ -28,7 +42,28 @@ int cFirDecimator::Init(int16_t taps, const float* coefficients, int16_t factor,
         return 0;
     }
     m_nWritePos = 0;
+    m_nRowStride = stride;
+    m_nHistoryColumns = history;
+    m_nColumn = history;  // the zero columns before it are the samples before the first input
     return 1;
+}
+
+void cFirDecimator::MakeRoom(int16_t count)
+{
+    // A call writes at most ceil(count / factor) columns from m_nColumn on
+    // (the last one perhaps in part), and the kernel reads up to kFirLanes - 1
+    // columns past the last output.
+    const int32_t limit = m_nRowStride - kFirLanes;
+    if (m_nColumn + CeilDiv(count, m_nFactor) <= limit) return;
+    const int32_t from = m_nColumn - m_nHistoryColumns;
+    // The current column too: its first rows may already hold samples.
+    const std::size_t kept = static_cast<std::size_t>(m_nHistoryColumns + 1);
+    double* const rows = m_pDelayLine.get();
+    for (int32_t r = 0; r < m_nFactor; ++r) {
+        double* row = rows + static_cast<std::ptrdiff_t>(r) * m_nRowStride;
+        std::memmove(row, row + from, kept * sizeof(double));
+    }
+    m_nColumn = m_nHistoryColumns;
 }
 
 int16_t cFirDecimator::Processing(const float* input, int16_t count)
@@ -39,20 +74,44 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
     // The output buffer is sized for MaxInput(); a longer call is refused
     // whole so the stream stays as if it had not happened.
     if (count > m_nMaxInput) return 0;
-    float* const line = m_pDelayLine.get();
-    float* const out = m_pOutput.get();
-    int16_t produced = 0;
-    for (int16_t i = 0; i < count; ++i) {
-        const int16_t newest = m_nWritePos;
-        line[newest] = input[i];
-        m_nWritePos = NextSlot(m_nWritePos, m_nTaps);
-        if (m_nPhase == 0) {
-            out[produced] = static_cast<float>(FirSum(m_pCoefficients, line, m_nTaps, newest));
-            ++produced;
-        }
-        m_nPhase = NextSlot(m_nPhase, m_nFactor);
+    MakeRoom(count);
+
+    double* const rows = m_pDelayLine.get();
+    const std::ptrdiff_t stride = m_nRowStride;
+    const int32_t factor = m_nFactor;
+    // The input that falls on phase 0 makes the output of its column.
+    const int32_t firstOutput = (m_nPhase == 0) ? m_nColumn : m_nColumn + 1;
+    int32_t phase = m_nPhase;
+    int32_t column = m_nColumn;
+    int32_t i = 0;
+    if (phase == 0) {
+        // Whole groups of factor inputs: one column each.
+        const int32_t groups = count / factor;
+        for (int32_t g = 0; g < groups; ++g, ++column)
+            for (int32_t r = 0; r < factor; ++r) rows[r * stride + column] = static_cast<double>(input[i++]);
     }
-    return produced;
+    for (; i < count; ++i) {
+        rows[phase * stride + column] = static_cast<double>(input[i]);
+        if (++phase == factor) {
+            phase = 0;
+            ++column;
+        }
+    }
+    const int32_t lastOutput = (phase > 0) ? column : column - 1;
+    m_nPhase = static_cast<int16_t>(phase);
+    m_nColumn = column;
+
+    const int32_t produced = lastOutput - firstOutput + 1;
+    float* const out = m_pOutput.get();
+    double sums[kFirPassOutputs];
+    for (int32_t done = 0; done < produced;) {
+        const int32_t n = std::min<int32_t>(kFirPassOutputs, produced - done);
+        FirSumsPolyphase(m_pCoefficients, m_nTaps, factor, rows, stride, firstOutput + done, n, sums);
+        for (int32_t k = 0; k < n; ++k) out[done + k] = static_cast<float>(sums[k]);
+        done += n;
+    }
+    m_nWritePos = static_cast<int16_t>((m_nWritePos + count) % m_nTaps);
+    return static_cast<int16_t>(produced);
 }
 
 void cFirDecimator::Free()
@@ -65,6 +124,9 @@ void cFirDecimator::Free()
     m_nWritePos = 0;
     m_nFactor = 0;
     m_nPhase = 0;
+    m_nRowStride = 0;
+    m_nHistoryColumns = 0;
+    m_nColumn = 0;
 }
 
 }  // namespace dtmf

@@ -1,6 +1,10 @@
 // Low-pass FIR filter that keeps every factor-th output. Only the inputs
 // that produce an output pay for the filter sum; the others just enter the
 // delay line. Delay line and phase carry over from call to call.
+// The delay line is kept in polyphase form, one row of doubles per phase,
+// so that consecutive outputs read consecutive slots (fir_kernels.h);
+// WritePos still reports where the circular line of the definition would
+// write next.
 #ifndef DTMF_DSP_FIR_DECIMATOR_H
 #define DTMF_DSP_FIR_DECIMATOR_H
 
@@ -36,14 +40,25 @@ public:
     bool HasDelayLine() const { return m_pDelayLine != nullptr; }
 
 private:
+    // Moves the columns the next outputs still need back to the start of
+    // the rows when the next call might not fit after them.
+    void MakeRoom(int16_t count);
+
     int16_t m_nTaps = 0;
     int16_t m_nMaxInput = 0;
     const float* m_pCoefficients = nullptr;
-    std::unique_ptr<float[]> m_pDelayLine;
+    // m_nFactor rows of m_nRowStride doubles: input sample factor * k + r of
+    // the stream sits in row r, column k - (columns moved away so far). The
+    // m_nHistoryColumns columns before m_nColumn hold the history the next
+    // output needs; the next input goes to row m_nPhase, column m_nColumn.
+    std::unique_ptr<double[]> m_pDelayLine;
     int16_t m_nWritePos = 0;
     int16_t m_nFactor = 0;
     int16_t m_nPhase = 0;
     std::unique_ptr<float[]> m_pOutput;
+    int32_t m_nRowStride = 0;
+    int32_t m_nHistoryColumns = 0;
+    int32_t m_nColumn = 0;
 };
 
 }  // namespace dtmf

@@ -1,6 +1,9 @@
 #include "dsp/fir_filter.h"
 
+#include <algorithm>
+
 #include "common/allocation.h"
+#include "dsp/fir_kernels.h"
 
 namespace dtmf {
 
@@ -8,7 +11,7 @@ int cFirFilter::Init(int16_t taps, const float* coefficients)
 {
     if (taps < 2 || coefficients == nullptr) return 0;
     m_pDelayLine.reset();
-    m_pDelayLine = AllocateArray<float>(static_cast<std::size_t>(taps));
+    m_pDelayLine = AllocateArray<double>(static_cast<std::size_t>(LinearHistoryLength(taps)));
     if (!m_pDelayLine) {
         Free();
         return 0;
@@ -16,6 +19,7 @@ int cFirFilter::Init(int16_t taps, const float* coefficients)
     m_nTaps = taps;
     m_pCoefficients = coefficients;
     m_nWritePos = 0;
+    m_nHistoryEnd = taps - 1;  // the samples before the first input count as zero
     return 1;
 }
 
@@ -24,13 +28,25 @@ int cFirFilter::Processing(float* output, const float* input, int16_t count)
     if (output == nullptr || input == nullptr || count < 1 || !m_pDelayLine ||
         m_pCoefficients == nullptr)
         return 0;
-    float* const line = m_pDelayLine.get();
-    for (int16_t i = 0; i < count; ++i) {
-        const int16_t newest = m_nWritePos;
-        line[newest] = input[i];  // read before output[i] is written: works in place
-        m_nWritePos = NextSlot(m_nWritePos, m_nTaps);
-        output[i] = static_cast<float>(FirSum(m_pCoefficients, line, m_nTaps, newest));
+    // Every input of a pass is read before its outputs are written, which
+    // works in place. An output buffer that starts inside the input would
+    // overwrite inputs not yet read: one sample per pass then keeps the
+    // order of one read, one write.
+    const int pass = WritesAhead(output, input, count) ? 1 : kFirPassOutputs;
+
+    double* const line = m_pDelayLine.get();
+    double sums[kFirPassOutputs];
+    for (int done = 0; done < count;) {
+        const int n = std::min(pass, count - done);
+        m_nHistoryEnd = LinearHistoryMakeRoom(line, m_nTaps, m_nHistoryEnd, n);
+        double* const newest = line + m_nHistoryEnd;
+        for (int i = 0; i < n; ++i) newest[i] = static_cast<double>(input[done + i]);
+        FirSumsLinear(m_pCoefficients, m_nTaps, newest, n, sums);
+        for (int i = 0; i < n; ++i) output[done + i] = static_cast<float>(sums[i]);
+        m_nHistoryEnd += n;
+        done += n;
     }
+    m_nWritePos = static_cast<int16_t>((m_nWritePos + count) % m_nTaps);
     return 1;
 }
 
@@ -40,6 +56,7 @@ void cFirFilter::Free()
     m_nTaps = 0;
     m_pCoefficients = nullptr;
     m_nWritePos = 0;
+    m_nHistoryEnd = 0;
 }
 
 }  // namespace dtmf

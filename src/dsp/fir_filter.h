@@ -1,6 +1,9 @@
 // Single-rate streaming FIR filter. The delay line persists between calls,
 // so a stream cut into pieces of any length is filtered exactly as if it had
 // come in one piece. The coefficient table is borrowed, never copied.
+// The delay line is a linear history of doubles that the fast kernels
+// (fir_kernels.h) read directly; WritePos still reports where the circular
+// line of the definition would write next.
 #ifndef DTMF_DSP_FIR_FILTER_H
 #define DTMF_DSP_FIR_FILTER_H
 
@@ -14,7 +17,9 @@ namespace dtmf {
 // step down from it (wrapping from 0 to N - 1). Products and the running sum
 // are double precision and the taps are added in order 0..N-1, so every
 // block gives the same bits for the same samples; callers round once when
-// they store the result.
+// they store the result. The blocks compute the same sums with the kernels
+// of fir_kernels.h; this straightforward form is what they are tested
+// against.
 inline double FirSum(const float* coefficients, const float* delayLine, int16_t taps,
                      int16_t newest)
 {
@@ -56,8 +61,12 @@ public:
 private:
     int16_t m_nTaps = 0;
     const float* m_pCoefficients = nullptr;
-    std::unique_ptr<float[]> m_pDelayLine;
+    // Linear history: the taps - 1 samples before slot m_nHistoryEnd are the
+    // most recent inputs, oldest first; new samples are appended there and
+    // the tail is moved back to the start when the line is full.
+    std::unique_ptr<double[]> m_pDelayLine;
     int16_t m_nWritePos = 0;
+    int32_t m_nHistoryEnd = 0;
 };
 
 }  // namespace dtmf

@@ -1,8 +1,9 @@
 #include "dsp/tone_estimation.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "dsp/fir_filter.h"
+#include "dsp/fir_kernels.h"
 
 namespace dtmf {
 
@@ -39,20 +40,36 @@ int cToneEstimation::Processing(float* /*lowOut*/, float* /*highOut*/, const flo
     double sumQQ = 0.0;
     double sumII = 0.0;
     double peak = 0.0;
-    for (int16_t i = 0; i < count; ++i) {
-        const int16_t newest = Push(input[i]);
-        const double q = FirSum(m_pCoefficients, m_pDelayLine.get(), m_nTaps, newest);
-        const double in = static_cast<double>(PopDelayed());
-        peak = std::fmax(peak, std::fmax(std::fabs(q), std::fabs(in)));
-        const double prevI = static_cast<double>(m_fPrevInPhase);
-        const double prevQ = static_cast<double>(m_fPrevQuadrature);
-        sumIm += prevI * q - prevQ * in;
-        sumRe += prevQ * q + prevI * in;
-        sumQQ += q * q;
-        sumII += in * in;
-        m_fPrevInPhase = static_cast<float>(in);
-        m_fPrevQuadrature = static_cast<float>(q);
+    float prevInPhase = m_fPrevInPhase;
+    float prevQuadrature = m_fPrevQuadrature;
+    const int delay = Delay();
+    double quadrature[kFirPassOutputs];
+    for (int done = 0; done < count;) {
+        const int n = std::min(kFirPassOutputs, count - done);
+        const double* const newest = Append(input + done, n);
+        FirSumsLinear(m_pCoefficients, m_nTaps, newest, n, quadrature);
+        for (int i = 0; i < n; ++i) {
+            const double q = quadrature[i];
+            const double in = newest[i - delay];
+            // The largest magnitude so far, NaNs passed over as fmax does.
+            const double magnitudeQ = std::fabs(q);
+            const double magnitudeI = std::fabs(in);
+            if (magnitudeQ > peak) peak = magnitudeQ;
+            if (magnitudeI > peak) peak = magnitudeI;
+            const double prevI = static_cast<double>(prevInPhase);
+            const double prevQ = static_cast<double>(prevQuadrature);
+            sumIm += prevI * q - prevQ * in;
+            sumRe += prevQ * q + prevI * in;
+            sumQQ += q * q;
+            sumII += in * in;
+            prevInPhase = static_cast<float>(in);
+            prevQuadrature = static_cast<float>(q);
+        }
+        done += n;
     }
+    m_fPrevInPhase = prevInPhase;
+    m_fPrevQuadrature = prevQuadrature;
+    Advance(count);
     m_fPeakMagnitude = static_cast<float>(peak);
 
     double energy = sumQQ + sumII;

@@ -1,0 +1,96 @@
+// Fast filter sums for the FIR blocks. Every output is the same sum as
+// FirSum computes: double precision, taps added in order 0..N-1, coefficient
+// 0 on the newest sample, starting from +0. Speed comes from computing
+// several outputs side by side (each output one vector lane, each still
+// summed in tap order) and from delay lines kept as plain arrays of doubles
+// that the lanes read with one contiguous load per tap.
+//
+// The product of a float coefficient and a float sample is exact in double,
+// so a fused multiply-add rounds exactly where multiply-then-add does: the
+// AVX2/FMA kernels give the same bits as the portable ones. Which one runs is
+// decided at each call from the processor's features, so one build runs on
+// any x86-64 and uses AVX2/FMA where present; other targets (the 32-bit
+// Windows DLL among them) always take the portable kernels.
+//
+// Results are bit-identical to FirSum for finite samples; with NaN samples
+// the NaN's payload may differ.
+#ifndef DTMF_DSP_FIR_KERNELS_H
+#define DTMF_DSP_FIR_KERNELS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dtmf {
+
+// Outputs computed side by side in one vector, and the most vectors one pass
+// keeps in registers.
+constexpr int kFirLanes = 4;
+constexpr int kFirMaxGroups = 12;
+
+// The most outputs the blocks hand to one kernel call; their scratch
+// buffers for the sums live on the stack.
+constexpr int kFirPassOutputs = kFirLanes * kFirMaxGroups;
+
+// count rounded up to whole vectors: a kernel writes (and reads samples for)
+// that many outputs; the lanes past count carry values of no meaning.
+inline int FirPaddedCount(int count)
+{
+    return (count + kFirLanes - 1) / kFirLanes * kFirLanes;
+}
+
+// Single-rate sums over a linear history:
+//   out[m] = sum over j = 0..taps-1 of c[j] * newest[m - j],  m = 0..count-1.
+// Reads newest[1 - taps] up to newest[FirPaddedCount(count) - 1] and writes
+// out[0 .. FirPaddedCount(count) - 1].
+void FirSumsLinear(const float* c, int taps, const double* newest, int count, double* out);
+
+// Decimating sums over a polyphase history of factor rows, stride doubles
+// apart: sample factor * k + r of the stream is rows[r * stride + k], and
+// output m is the sum for the sample in row 0, column column + m:
+//   out[m] = sum over j of c[j] * x(factor * (column + m) - j).
+// Tap j = factor * q - r (0 <= r < factor) reads row r, column column + m - q.
+// Reads row r from column column - ceil((taps - 1) / factor) up to column
+// column + FirPaddedCount(count) - 1; writes out[0 .. FirPaddedCount(count) - 1].
+// With factor 1 this is FirSumsLinear on rows + column.
+void FirSumsPolyphase(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
+                      int column, int count, double* out);
+
+// A linear history of doubles for a single-rate filter: the taps - 1 most
+// recent samples end just before slot `end`, new samples are appended at
+// `end`, and when the run after them is used up the tail moves back to the
+// start. The lanes a kernel reads past the newest sample stay inside.
+inline int32_t LinearHistoryRun(int taps)
+{
+    return 256 + taps;  // a move of taps - 1 samples every run of at least 256
+}
+inline int32_t LinearHistoryLength(int taps)
+{
+    return taps - 1 + LinearHistoryRun(taps) + kFirLanes;
+}
+// Makes room for n (at most kFirPassOutputs) new samples and returns the
+// slot the first of them goes to.
+int32_t LinearHistoryMakeRoom(double* line, int taps, int32_t end, int n);
+
+// True when output starts inside input[1 .. count - 1]: writing a whole
+// pass of outputs would then overwrite inputs before they are read.
+inline bool WritesAhead(const float* output, const float* input, int count)
+{
+    const auto in = reinterpret_cast<std::uintptr_t>(input);
+    const auto out = reinterpret_cast<std::uintptr_t>(output);
+    return out > in && out < in + sizeof(float) * static_cast<std::size_t>(count);
+}
+
+// The kernel variants behind the dispatch, for tests and benchmarks.
+namespace fir_kernels {
+// True when this build has the AVX2/FMA kernels and the processor runs them.
+bool HasAvx2Fma();
+void PolyphasePortable(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
+                       int column, int count, double* out);
+// Falls back to the portable kernel where AVX2/FMA is not available.
+void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
+                   int count, double* out);
+}  // namespace fir_kernels
+
+}  // namespace dtmf
+
+#endif

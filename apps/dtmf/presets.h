@@ -54,7 +54,7 @@ struct Preset {
 inline const Preset* Presets(std::size_t* count)
 {
     static const Preset presets[] = {
-        {"default", "the record's defaults (30-50 ms tones, as the coder sends them)", DefaultPreset},
+        {"default", "the library's defaults (30-50 ms tones, as generate sends them)", DefaultPreset},
         {"keypad", "human key presses (40 ms to seconds, pauses from 40 ms)", KeypadPreset},
     };
     *count = sizeof(presets) / sizeof(presets[0]);

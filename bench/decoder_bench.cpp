@@ -1,64 +1,75 @@
-// Decoder throughput on a realistic stream: digits from the coder with
-// pauses and stretches of silence, channel 1 carrying low noise, fed in
-// 10 ms chunks as a host would.
+// Throughput of the library against its peer, in one binary. Run with
+//
+//   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release &&
+//   cmake --build build-bench --target dtmf_bench -j8 &&
+//   build-bench/bin/dtmf_bench --benchmark_filter=Throughput
+//
+// Decoder: a realistic stream (digits from the coder, pauses, a second of
+// silence, a little noise on both channels) at 44100 and 48000 Hz in 16-bit
+// and 24-bit words, fed in 10 ms chunks as a host would. Each row reports
+// sample pairs per CPU second (pairs_per_s), the real-time factor (rtf, CPU
+// seconds per audio second), real-time channels per core (channels_per_core,
+// audio seconds per CPU second) and cycles per pair at the measured core
+// clock (BM_Throughput_CoreClock). The coder and, when SpanDSP (and libsoxr)
+// are installed, SpanDSP's receiver and generator on the same content are
+// in peer_bench.cpp, in the same units.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
+#include "bench_stream.h"
 #include "dtmf.h"
 #include "interface/module_state.h"
 
 namespace {
 
-std::vector<int16_t> RealisticStream(int32_t rate)
-{
-    ::cDTMFparameters p;
-    DTMF_DefaultParameters(&p);
-    p.m_nSampleRate = rate;
-    const int32_t codes[] = {1, 2, 3, 16, 4, 5, 6, 16, 16, 7, 8, 9, 14, 0, 15, 16, 10, 11, 12, 13};
-    const int32_t coder = DTMF_CreateCoder(20, codes, &p);
-    const auto* pcm = static_cast<const int16_t*>(DTMF_GenerateSignal(coder));
-    const std::size_t samples = static_cast<std::size_t>(DTMF_GetOutputBufferSize(coder)) / 2;
-    const std::size_t silence = static_cast<std::size_t>(rate);  // a second of quiet after the digits
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> noise(-8, 8);
-    std::vector<int16_t> pairs(2 * (samples + silence));
-    for (std::size_t i = 0; i < samples + silence; ++i) {
-        pairs[2 * i] = static_cast<int16_t>((i < samples ? pcm[i] : 0) + noise(random));
-        pairs[2 * i + 1] = static_cast<int16_t>(noise(random));
-    }
-    DTMF_DeleteObject(coder);
-    return pairs;
-}
-
-void BM_Decoder(benchmark::State& state)
+void BM_Throughput_Decoder(benchmark::State& state)
 {
     const int32_t rate = static_cast<int32_t>(state.range(0));
+    const int16_t width = static_cast<int16_t>(state.range(1) / 8 == 3 ? 4 : 2);
     dtmf::ModuleStaticConstruct();
     dtmf::ModuleProcessAttach();
-    const std::vector<int16_t> stream = RealisticStream(rate);
-    const int32_t pairs = static_cast<int32_t>(stream.size() / 2);
+    const dtmf_bench::Stream stream = dtmf_bench::RealisticStream(rate, width);
     const int32_t chunk = rate / 100;
+    const std::size_t pairBytes = 2 * static_cast<std::size_t>(width);
     ::cDTMFparameters p;
     DTMF_DefaultParameters(&p);
     p.m_nSampleRate = rate;
+    p.m_nBytePerINSample = width;
     const int32_t decoder = DTMF_CreateDecoder(256, 0, &p);
+    int32_t detected = 0;
+    double cpu = 0.0;
     for (auto _ : state) {
-        for (int32_t done = 0; done < pairs; done += chunk) {
-            const int32_t n = pairs - done < chunk ? pairs - done : chunk;
-            benchmark::DoNotOptimize(DTMF_Decoder(decoder, stream.data() + 2 * done, n));
+        const double start = dtmf_bench::ThreadCpuSeconds();
+        for (int32_t done = 0; done < stream.pairs; done += chunk) {
+            const int32_t n = stream.pairs - done < chunk ? stream.pairs - done : chunk;
+            benchmark::DoNotOptimize(DTMF_Decoder(decoder, stream.words.data() + static_cast<std::size_t>(done) * pairBytes, n));
         }
-        for (int32_t s; (s = DTMF_PopSymbolFromReceiveBuffer(decoder, nullptr)) >= 0;) benchmark::DoNotOptimize(s);
+        detected = 0;
+        for (int32_t s; (s = DTMF_PopSymbolFromReceiveBuffer(decoder, nullptr)) >= 0;) ++detected;
+        cpu += dtmf_bench::ThreadCpuSeconds() - start;
     }
-    const double processed = static_cast<double>(pairs) * static_cast<double>(state.iterations());
-    state.counters["pairs_per_s"] = benchmark::Counter(processed, benchmark::Counter::kIsRate);
-    state.counters["realtime_x"] = benchmark::Counter(processed / rate, benchmark::Counter::kIsRate);
+    dtmf_bench::ReportThroughput(state, stream.pairs, rate, cpu, "pairs_per_s");
+    state.counters["symbols"] = detected;
     DTMF_DeleteObject(decoder);
     dtmf::ModuleProcessDetach();
     dtmf::ModuleStaticDestruct();
 }
-BENCHMARK(BM_Decoder)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Throughput_Decoder)
+    ->ArgNames({"rate", "bits"})
+    ->Args({44100, 16})
+    ->Args({48000, 16})
+    ->Args({44100, 24})
+    ->Args({48000, 24})
+    ->Unit(benchmark::kMillisecond);
+
+// The clock the cycle counts are based on.
+void BM_Throughput_CoreClock(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(dtmf_bench::CoreClockHz());
+    state.counters["GHz"] = dtmf_bench::CoreClockHz() * 1e-9;
+}
+BENCHMARK(BM_Throughput_CoreClock)->Iterations(1);
 
 }  // namespace

@@ -1,0 +1,121 @@
+// What the throughput benchmarks share: the realistic input stream (digits
+// from the coder with pauses, a second of silence and a little noise on both
+// channels), the processor's clock, and the counters every row reports.
+#ifndef DTMF_BENCH_BENCH_STREAM_H
+#define DTMF_BENCH_BENCH_STREAM_H
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dtmf.h"
+
+namespace dtmf_bench {
+
+// The symbols of the stream, in order; 16 marks a pause of one symbol slot.
+inline std::vector<int32_t> StreamCodes() { return {1, 2, 3, 16, 4, 5, 6, 16, 16, 7, 8, 9, 14, 0, 15, 16, 10, 11, 12, 13}; }
+// The digits the stream carries, as keypad characters.
+inline std::string StreamDigits() { return "123456789*0#ABCD"; }
+
+struct Stream {
+    std::vector<uint8_t> words;  // interleaved pairs, channel 0 first
+    int32_t pairs = 0;
+    int32_t rate = 0;
+    int16_t width = 2;           // bytes per word
+    std::vector<float> difference;  // channel 0 minus channel 1, full scale 1.0
+};
+
+// The coder's rendering of StreamCodes() at the default timing, then one
+// second of silence; channel 0 carries it plus noise of a few steps of 16
+// bits, channel 1 noise only. 24-bit words carry the same 16-bit values in
+// bits 8 to 23 and noise in their low byte.
+inline Stream RealisticStream(int32_t rate, int16_t width)
+{
+    ::cDTMFparameters p;
+    DTMF_DefaultParameters(&p);
+    p.m_nSampleRate = rate;
+    const std::vector<int32_t> codes = StreamCodes();
+    const int32_t coder = DTMF_CreateCoder(static_cast<int32_t>(codes.size()), codes.data(), &p);
+    const auto* pcm = static_cast<const int16_t*>(DTMF_GenerateSignal(coder));
+    const std::size_t samples = pcm ? static_cast<std::size_t>(DTMF_GetOutputBufferSize(coder)) / 2 : 0;
+    const std::size_t total = samples + static_cast<std::size_t>(rate);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> noise(-8, 8);
+    std::uniform_int_distribution<int> lowByte(0, 255);
+    Stream s;
+    s.rate = rate;
+    s.width = width;
+    s.pairs = static_cast<int32_t>(total);
+    s.words.resize(total * 2 * static_cast<std::size_t>(width));
+    s.difference.resize(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        const int16_t a = static_cast<int16_t>((i < samples ? pcm[i] : 0) + noise(random));
+        const int16_t b = static_cast<int16_t>(noise(random));
+        s.difference[i] = static_cast<float>((a - b) / 32768.0);
+        if (width == 2) {
+            std::memcpy(&s.words[4 * i], &a, 2);
+            std::memcpy(&s.words[4 * i + 2], &b, 2);
+        } else {
+            const int32_t wa = a * 256 + lowByte(random);
+            const int32_t wb = b * 256 + lowByte(random);
+            std::memcpy(&s.words[8 * i], &wa, 4);
+            std::memcpy(&s.words[8 * i + 4], &wb, 4);
+        }
+    }
+    DTMF_DeleteObject(coder);
+    return s;
+}
+
+inline double ThreadCpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The core's clock while busy, from a chain of dependent additions (one
+// cycle each) timed in thread CPU time: performance counters are not
+// always available (virtual machines), this works everywhere.
+inline double CoreClockHz()
+{
+    static const double hz = [] {
+        const long rounds = 100000000;
+        uint64_t x = 0;
+        const double start = ThreadCpuSeconds();
+        for (long i = 0; i < rounds; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            asm volatile("add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0" : "+r"(x));
+#else
+            x += 4;
+            benchmark::DoNotOptimize(x);
+#endif
+        }
+        return 4.0 * static_cast<double>(rounds) / (ThreadCpuSeconds() - start);
+    }();
+    return hz;
+}
+
+// The counters of a throughput row: samples per CPU second (pairs for the
+// stereo decoder, samples for a mono peer), the real-time factor (CPU
+// seconds per audio second), the real-time channels per core (audio seconds
+// per CPU second: how many streams one core keeps up with) and cycles per
+// sample (pair) at the measured clock.
+inline void ReportThroughput(benchmark::State& state, double samplesPerIteration, double rate, double cpuSeconds,
+                             const char* samplesName)
+{
+    const double samples = samplesPerIteration * static_cast<double>(state.iterations());
+    state.counters[samplesName] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
+    state.counters["rtf"] =
+        benchmark::Counter(samples / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["channels_per_core"] = benchmark::Counter(samples / rate, benchmark::Counter::kIsRate);
+    if (cpuSeconds > 0.0 && samples > 0.0) state.counters["cycles"] = CoreClockHz() * cpuSeconds / samples;
+}
+
+}  // namespace dtmf_bench
+
+#endif

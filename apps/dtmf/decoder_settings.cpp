@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "option_checks.h"
 #include "presets.h"
 
 namespace dtmf {
@@ -44,13 +45,6 @@ double Read(const Setting& s, const cDTMFparameters& p)
     return s.integer != nullptr ? static_cast<double>(p.*s.integer) : static_cast<double>(p.*s.real);
 }
 
-std::string Format(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%g", value);
-    return text;
-}
-
 }  // namespace
 
 cDecoderSettings::cDecoderSettings() : m_Values(kSettingCount) {}
@@ -67,16 +61,9 @@ void cDecoderSettings::AddOptions(CLI::App* app)
         ->group("Decoder settings");
     for (std::size_t i = 0; i < kSettingCount; ++i) {
         const Setting& s = kSettings[i];
-        const std::string help = s.help;
-        CLI::Option* option = s.integer != nullptr ? app->add_option(s.option, m_Values[i].whole, help)
-                                                   : app->add_option(s.option, m_Values[i].number, help);
-        if (s.integer != nullptr) {
-            option->check(CLI::Range(static_cast<int>(s.min), static_cast<int>(s.max)));
-        } else {
-            option->check(CLI::Range(s.min, s.max));
-        }
-        option->group("Decoder settings");
-        m_Values[i].option = option;
+        CLI::Option* option = s.integer != nullptr ? app->add_option(s.option, m_Values[i].whole, s.help)
+                                                   : app->add_option(s.option, m_Values[i].number, s.help);
+        m_Values[i].option = option->check(Within(s.min, s.max))->group("Decoder settings");
     }
     app->add_flag("--dither", m_bDither, "add dither noise of --noise-level to the input")
         ->group("Decoder settings");
@@ -132,7 +119,7 @@ std::string cDecoderSettings::PresetTable()
         std::snprintf(line, sizeof(line), "  %-22s", s.option);
         table += line;
         for (std::size_t p = 0; p < count; ++p) {
-            std::snprintf(line, sizeof(line), "%10s", Format(Read(s, records[p])).c_str());
+            std::snprintf(line, sizeof(line), "%10s", FormatNumber(Read(s, records[p])).c_str());
             table += line;
         }
         table += "\n";

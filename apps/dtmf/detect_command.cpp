@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "option_checks.h"
 #include "progress_bar.h"
 #include "resampler.h"
 #include "symbol_detector.h"
@@ -17,6 +18,24 @@ bool DecoderRate(int rate)
 {
     return rate == 44100 || rate == 48000;
 }
+
+// The decoder's channel 0 and channel 1 from a file's frames.
+struct ChannelMap {
+    std::size_t channels;  // of the file, 1 or 2
+    bool right;    // the right channel alone
+    bool both;     // left and right as they stand; else channel 1 is silent
+
+    void ToPairs(const float* frames, std::size_t count, std::vector<float>* pairs) const
+    {
+        pairs->resize(2 * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const float left = frames[i * channels];
+            const float other = channels == 2 ? frames[i * channels + 1] : 0.0f;
+            (*pairs)[2 * i] = right ? other : left;
+            (*pairs)[2 * i + 1] = both ? other : 0.0f;
+        }
+    }
+};
 
 }  // namespace
 
@@ -37,13 +56,13 @@ void cDetectCommand::Register(CLI::App* app)
         ->capture_default_str()
         ->group("Raw input");
     m_pRateOption = m_pCommand->add_option("-r,--rate", m_Raw.rate, "raw input: sample rate, Hz")
-                        ->check(CLI::Range(1000, 768000))
+                        ->check(Within(1000, 768000))
                         ->group("Raw input");
     m_pChannelsOption = m_pCommand->add_option("-c,--channels", m_Raw.channels, "raw input: channels, 1 or 2")
-                            ->check(CLI::Range(1, 64))
+                            ->check(Within(1, 64))
                             ->group("Raw input");
     m_pBitsOption = m_pCommand->add_option("-b,--bits", m_Raw.bits, "raw input: bits per sample, 8, 16, 24 or 32")
-                        ->check(CLI::Range(1, 64))
+                        ->check(Within(1, 64))
                         ->group("Raw input");
     m_Settings.AddOptions(m_pCommand);
     m_pCommand->footer("Files at other rates than 44100 and 48000 Hz are resampled to 48000 Hz.\n"
@@ -125,51 +144,53 @@ bool cDetectCommand::DecodeFile(const std::string& path, FileResult* result, std
     }
     cDTMFparameters params;
     int32_t options = 0;
-    m_Settings.Resolve(&params, &options, error);
+    if (!m_Settings.Resolve(&params, &options, error)) return false;
     params.m_nSampleRate = resample ? kResampleRate : source.Rate();
     params.m_nBytePerINSample = static_cast<int16_t>(resample || source.IsWide() ? 4 : 2);
     cSymbolDetector detector;
     if (!detector.Init(params, options, error)) return false;
 
+    int64_t frames = 0;
+    if (!Stream(&source, resample ? &resampler : nullptr, &detector, result->file, &frames, error)) return false;
+    if (!detector.Finish(error)) return false;
+    result->duration = static_cast<double>(frames) / source.Rate();
+    result->symbols = detector.Symbols();
+    return true;
+}
+
+bool cDetectCommand::Stream(cAudioSource* source, cResampler* resampler, cSymbolDetector* detector,
+                            const std::string& label, int64_t* framesRead, std::string* error) const
+{
+    const int channels = source->Channels();
+    const ChannelMap map{static_cast<std::size_t>(channels), m_Channel == "right", m_Channel == "both"};
     cProgressBar progress;
-    progress.Start(result->file, source.Frames(), source.Rate());
+    progress.Start(label, source->Frames(), source->Rate());
     std::vector<float> block(static_cast<std::size_t>(kReadFrames * channels));
     std::vector<float> converted;
     std::vector<float> pairs;
-    int64_t framesRead = 0;
     bool ok = true;
     for (bool end = false; ok && !end;) {
-        const int64_t got = source.Read(block.data(), kReadFrames, error);
+        const int64_t got = source->Read(block.data(), kReadFrames, error);
         if (got < 0) {
             ok = false;
             break;
         }
         end = got == 0;
-        framesRead += got;
+        *framesRead += got;
         const float* frames = block.data();
         std::size_t count = static_cast<std::size_t>(got);
-        if (resample) {
+        if (resampler != nullptr) {
             converted.clear();
-            ok = resampler.Process(end ? nullptr : block.data(), count, &converted, error);
+            ok = resampler->Process(end ? nullptr : block.data(), count, &converted, error);
             frames = converted.data();
             count = converted.size() / static_cast<std::size_t>(channels);
         }
-        // Channel 0 and channel 1 of the decoder from the chosen channels.
-        pairs.resize(2 * count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const float left = frames[i * channels];
-            const float right = channels == 2 ? frames[i * channels + 1] : 0.0f;
-            pairs[2 * i] = m_Channel == "right" ? right : left;
-            pairs[2 * i + 1] = m_Channel == "both" ? right : 0.0f;
-        }
-        ok = ok && detector.Feed(pairs.data(), count, error);
-        progress.Update(framesRead);
+        map.ToPairs(frames, count, &pairs);
+        ok = ok && detector->Feed(pairs.data(), count, error);
+        progress.Update(*framesRead);
     }
     progress.Finish();
-    if (!ok || !detector.Finish(error)) return false;
-    result->duration = static_cast<double>(framesRead) / source.Rate();
-    result->symbols = detector.Symbols();
-    return true;
+    return ok;
 }
 
 }  // namespace tool

@@ -12,6 +12,8 @@
 #include "audio_source.h"
 #include "decoder_settings.h"
 #include "report.h"
+#include "resampler.h"
+#include "symbol_detector.h"
 
 namespace dtmf {
 namespace tool {
@@ -26,6 +28,9 @@ public:
 
 private:
     bool DecodeFile(const std::string& path, FileResult* result, std::string* error) const;
+    // Reads, resamples if needed and decodes the whole input.
+    bool Stream(cAudioSource* source, cResampler* resampler, cSymbolDetector* detector, const std::string& label,
+                int64_t* framesRead, std::string* error) const;
     bool CheckRawOptions(std::string* error) const;
 
     CLI::App* m_pCommand = nullptr;

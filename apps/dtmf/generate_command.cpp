@@ -5,6 +5,7 @@
 
 #include "audio_writer.h"
 #include "dtmf.h"
+#include "option_checks.h"
 #include "symbols.h"
 
 namespace dtmf {
@@ -33,16 +34,16 @@ void cGenerateCommand::Register(CLI::App* app)
         ->check(CLI::IsMember({16, 24}))
         ->capture_default_str();
     m_pCommand->add_option("--tone", m_nTone, "duration of each tone, ms")
-        ->check(CLI::Range(1, 32767))
+        ->check(Within(1, 32767))
         ->capture_default_str();
     m_pCommand->add_option("--pause", m_nPause, "silence after each symbol, ms")
-        ->check(CLI::Range(0, 32767))
+        ->check(Within(0, 32767))
         ->capture_default_str();
     m_pCommand->add_option("--silence", m_nSilence, "silence that each ',' stands for, ms")
-        ->check(CLI::Range(0, 32767))
+        ->check(Within(0, 32767))
         ->capture_default_str();
     m_pCommand->add_option("--level", m_fLevel, "tone level, dB (0 dB: the two tones peak at full scale)")
-        ->check(CLI::Range(-120.0, 0.0))
+        ->check(Within(-120, 0))
         ->capture_default_str();
 }
 

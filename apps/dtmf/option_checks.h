@@ -1,0 +1,42 @@
+// option_checks.h - the range check of the tool's numeric options. Unlike
+// CLI11's own range check it refuses "nan", which compares as inside any
+// range, and it prints the bounds as they were written.
+#ifndef DTMF_TOOL_OPTION_CHECKS_H
+#define DTMF_TOOL_OPTION_CHECKS_H
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace dtmf {
+namespace tool {
+
+inline std::string FormatNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+// Accepts a number from min to max, bounds included.
+inline CLI::Validator Within(double min, double max)
+{
+    const std::string range = FormatNumber(min) + ".." + FormatNumber(max);
+    return CLI::Validator(
+        [min, max, range](std::string& text) {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            const bool number = end != text.c_str() && *end == '\0' && !std::isnan(value);
+            return number && value >= min && value <= max ? std::string()
+                                                           : "value " + text + " is not in " + range;
+        },
+        "in " + range);
+}
+
+}  // namespace tool
+}  // namespace dtmf
+
+#endif

@@ -85,17 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
     const bool nullCodes = in.ConsumeIntegralInRange<int>(0, 31) == 0;
 
-    // What the layout makes of it.
-    const int32_t rate = record.m_nSampleRate;
+    // What the layout makes of it (with the rate and width of a valid
+    // record: an invalid one fails before any sizing).
+    const bool valid = RecordValid(record);
+    const int32_t rate = valid ? record.m_nSampleRate : 44100;
     const int64_t tone = Samples(rate, record.m_nToneDuration);
     const int64_t pause = Samples(rate, record.m_nPauseDuration);
     const int64_t silence = Samples(rate, record.m_nSilenceDuration);
     int64_t pauseCodes = 0;
     if (symbols > 0)
         for (int32_t i = 0; i < symbols; ++i) pauseCodes += codes[static_cast<std::size_t>(i)] < 0 || codes[static_cast<std::size_t>(i)] > 15;
-    const int64_t width = record.m_nBytePerOUTSample;
+    const int64_t width = valid ? record.m_nBytePerOUTSample : 2;
     const int64_t bytes = width * (symbols * pause + (symbols - pauseCodes) * tone + pauseCodes * silence);
-    const bool setupOk = symbols >= 1 && symbols <= kMaxCodes && !nullCodes && RecordValid(record) && tone >= 0 &&
+    const bool setupOk = symbols >= 1 && symbols <= kMaxCodes && !nullCodes && valid && tone >= 0 &&
                          pause >= 0 && silence >= 0;
     const bool fits = bytes <= std::numeric_limits<int32_t>::max();
 

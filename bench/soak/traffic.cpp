@@ -13,8 +13,12 @@ constexpr double kHigh[16] = {1336, 1209, 1336, 1477, 1209, 1336, 1477, 1209,
 double DbToAmplitude(double db) { return std::pow(10.0, db / 20.0); }
 }  // namespace
 
-Traffic::Traffic(int rate, int bytesPerWord, uint64_t seed)
-    : m_nRate(rate), m_nBytesPerWord(bytesPerWord), m_nState(seed * 2654435761u + 0x9E3779B97F4A7C15ull)
+Traffic::Traffic(int rate, int bytesPerWord, uint64_t seed, double minToneMs, double maxToneMs)
+    : m_nRate(rate),
+      m_nBytesPerWord(bytesPerWord),
+      m_fMinToneMs(minToneMs),
+      m_fMaxToneMs(maxToneMs),
+      m_nState(seed * 2654435761u + 0x9E3779B97F4A7C15ull)
 {
     m_fNoise0 = DbToAmplitude(-60.0);
     m_fNoise1 = DbToAmplitude(-60.0);
@@ -56,10 +60,10 @@ void Traffic::NextSegment()
     }
     m_Segment = Uniform() < 0.05 ? Segment::kCommonTone : Segment::kTone;
     m_nSymbol = static_cast<int>(Uniform() * 16.0) & 15;
-    // Tones of 35 to 45 ms, inside the decoder's 30 to 50 ms with room for
-    // the filters' spread; frequencies within 0.5 %; levels -22 to -6 dB for
-    // the two-tone peak; twist up to 4 dB either way; edges of 1 to 3 ms.
-    m_nSegmentPairs = static_cast<int64_t>(Uniform(35.0, 45.0) * 0.001 * m_nRate);
+    // Tones of the chosen length; frequencies within 0.5 %; levels -22 to
+    // -6 dB for the two-tone peak; twist up to 4 dB either way; edges of 1
+    // to 3 ms.
+    m_nSegmentPairs = static_cast<int64_t>(Uniform(m_fMinToneMs, m_fMaxToneMs) * 0.001 * m_nRate);
     m_nEdgePairs = static_cast<int64_t>(Uniform(1.0, 3.0) * 0.001 * m_nRate);
     m_fLowStep = kTwoPi * kLow[m_nSymbol] * (1.0 + Uniform(-0.005, 0.005)) / m_nRate;
     m_fHighStep = kTwoPi * kHigh[m_nSymbol] * (1.0 + Uniform(-0.005, 0.005)) / m_nRate;

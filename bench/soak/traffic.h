@@ -23,7 +23,8 @@ struct SentSymbol {
 
 class Traffic {
 public:
-    Traffic(int rate, int bytesPerWord, uint64_t seed);
+    // Tones last from minToneMs to maxToneMs.
+    Traffic(int rate, int bytesPerWord, uint64_t seed, double minToneMs, double maxToneMs);
 
     // Appends pairs interleaved input words to out (cleared first); symbols
     // whose tone ends within them are appended to sent.
@@ -46,6 +47,7 @@ private:
 
     int m_nRate;
     int m_nBytesPerWord;
+    double m_fMinToneMs, m_fMaxToneMs;
     uint64_t m_nState;
     int64_t m_nPair = 0;
     int64_t m_nSymbolsSent = 0;

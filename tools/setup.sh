@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Installs what building and testing the library needs, from Debian's
-# packages: the compilers and test libraries, scipy for the filter designer,
-# and the mingw-w64 cross compiler with wine for the 32-bit Windows DLL.
-#   tools/setup.sh          everything
-#   tools/setup.sh --core   only what the native build and its tests need
+# packages.
+#   tools/setup.sh --core   the native build and its tests: compilers, test
+#                           and benchmark libraries, the tool's libraries,
+#                           numpy and pytest for the Python package
+#   tools/setup.sh          also what CI checks beyond that: scipy for the
+#                           filter designer, the mingw-w64 cross compiler and
+#                           wine for the Windows DLL, clang for the fuzzers,
+#                           clang-tidy, valgrind, and the peer library and
+#                           matplotlib for the benchmarks and the report
 set -euo pipefail
 
-core=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev)
-extra=(python3-numpy python3-scipy g++-mingw-w64-i686 wine wine32:i386)
+core=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+      libcli11-dev nlohmann-json3-dev libsndfile1-dev libsoxr-dev python3-numpy python3-pytest)
+extra=(python3-scipy g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev clang-tidy valgrind
+       libspandsp-dev python3-matplotlib)
 wanted=("${core[@]}")
 [ "${1:-}" = "--core" ] || wanted+=("${extra[@]}")
 
@@ -20,5 +27,5 @@ for p in "${wanted[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi

@@ -1,0 +1,26 @@
+// The decoders under test behind one call: a stream in, the symbols it
+// yielded out, as characters of "0123456789ABCD*#".
+#ifndef DTMF_BENCH_QUALITY_DECODER_RUNS_H
+#define DTMF_BENCH_QUALITY_DECODER_RUNS_H
+
+#include <string>
+
+#include "dtmf.h"
+#include "signal_synthesis.h"
+
+namespace dtmf {
+namespace quality {
+
+// This library's decoder with a parameter record, fed both channels in
+// 10 ms chunks as a host would.
+std::string DecodeWithLibrary(const ::cDTMFparameters& params, const StereoPcm& pcm);
+
+// True when the report was built with SpanDSP.
+bool HaveSpanDsp();
+// SpanDSP's receiver with its own defaults, fed channel 0 (mono, 8000 Hz).
+std::string DecodeWithSpanDsp(const StereoPcm& pcm);
+
+}  // namespace quality
+}  // namespace dtmf
+
+#endif

@@ -31,13 +31,13 @@ inline void DefaultPreset(::cDTMFparameters* p)
 inline void KeypadPreset(::cDTMFparameters* p)
 {
     DTMF_DefaultParameters(p);
-    p->m_nMinToneDuration = 40;
+    p->m_nMinToneDuration = 36;
     p->m_nMaxToneDuration = 5000;
     p->m_nMinPauseDuration = 40;
     p->m_nMaxPauseDuration = 5000;
     p->m_fMinBurstLevel = -35.0f;
     p->m_fMinToneLevel = -45.0f;
-    p->m_fMaxTwist = -10.0f;
+    p->m_fMaxTwist = -11.0f;
     p->m_fSilenceLevel = -38.0f;
     p->m_fMaxFreqDeviation = 50.0f;
     p->m_fGoodFreqDeviation = 35.0f;

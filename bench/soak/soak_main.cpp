@@ -133,8 +133,10 @@ private:
     void Report(const char* what, const dtmf_soak::SentSymbol& s)
     {
         if (Errors() < 50)
-            std::printf("  %s symbol %d ending at pair %lld: %.1f ms, %.1f dB, twist %.1f dB, noise %.1f dB\n", what,
-                        s.symbol, static_cast<long long>(s.endPair), s.ms, s.levelDb, s.twistDb, s.noiseDb);
+            std::printf("  %s symbol %d ending at pair %lld: %.1f ms after %.0f ms of silence, %.1f dB, twist %.1f dB,"
+                        " errors %+.2f %% %+.2f %%, edges %.1f ms, noise %.1f dB\n",
+                        what, s.symbol, static_cast<long long>(s.endPair), s.ms, s.gapMs, s.levelDb, s.twistDb,
+                        s.lowError, s.highError, s.edgeMs, s.noiseDb);
     }
 
     int64_t m_nTimeout;

@@ -49,10 +49,17 @@ void Traffic::NextSegment()
         const double u = Uniform();
         const double ms = u < 0.9 ? Uniform(60.0, 400.0) : (u < 0.99 ? Uniform(400.0, 3000.0) : Uniform(3000.0, 30000.0));
         m_nSegmentPairs = static_cast<int64_t>(ms * 0.001 * m_nRate);
-        // The noise floor wanders between -80 and -56 dB rms per channel,
-        // below the decoder's silence level (-50 dB), which a pause must
-        // reach; now and then a channel goes digitally silent.
-        if (Uniform() < 0.1) {
+        m_fGapMs = ms;
+        // A long silence ends a call; the next one has a level of its own
+        // (-20 to -8 dB for the two-tone peak) and a noise floor of its own
+        // (-80 to -56 dB rms per channel, below the decoder's silence level
+        // of -50 dB, which a pause must reach; now and then a channel is
+        // digitally silent). Within a call the level of a symbol varies by
+        // 2 dB either way: the decoder measures a tone against the louder
+        // channel's slowly released envelope, so a much weaker symbol right
+        // after a strong one is, by design, not a symbol.
+        if (ms >= 400.0) {
+            m_fCallLevelDb = Uniform(-20.0, -8.0);
             m_fNoise0 = Uniform() < 0.1 ? 0.0 : DbToAmplitude(Uniform(-80.0, -56.0));
             m_fNoise1 = Uniform() < 0.1 ? 0.0 : DbToAmplitude(Uniform(-80.0, -56.0));
         }
@@ -60,14 +67,15 @@ void Traffic::NextSegment()
     }
     m_Segment = Uniform() < 0.05 ? Segment::kCommonTone : Segment::kTone;
     m_nSymbol = static_cast<int>(Uniform() * 16.0) & 15;
-    // Tones of the chosen length; frequencies within 0.5 %; levels -22 to
-    // -6 dB for the two-tone peak; twist up to 4 dB either way; edges of 1
-    // to 3 ms.
+    // Tones of the chosen length; frequencies within 0.5 %; the call's
+    // level within 2 dB; twist up to 4 dB either way; edges of 1 to 3 ms.
     m_nSegmentPairs = static_cast<int64_t>(Uniform(m_fMinToneMs, m_fMaxToneMs) * 0.001 * m_nRate);
     m_nEdgePairs = static_cast<int64_t>(Uniform(1.0, 3.0) * 0.001 * m_nRate);
-    m_fLowStep = kTwoPi * kLow[m_nSymbol] * (1.0 + Uniform(-0.005, 0.005)) / m_nRate;
-    m_fHighStep = kTwoPi * kHigh[m_nSymbol] * (1.0 + Uniform(-0.005, 0.005)) / m_nRate;
-    m_fLevelDb = Uniform(-22.0, -6.0);
+    m_fLowError = Uniform(-0.005, 0.005);
+    m_fHighError = Uniform(-0.005, 0.005);
+    m_fLowStep = kTwoPi * kLow[m_nSymbol] * (1.0 + m_fLowError) / m_nRate;
+    m_fHighStep = kTwoPi * kHigh[m_nSymbol] * (1.0 + m_fHighError) / m_nRate;
+    m_fLevelDb = m_fCallLevelDb + Uniform(-2.0, 2.0);
     m_fTwistDb = Uniform(-4.0, 4.0);
     const double peak = DbToAmplitude(m_fLevelDb);
     const double twist = DbToAmplitude(m_fTwistDb);
@@ -96,7 +104,9 @@ void Traffic::Generate(int32_t pairs, std::vector<uint8_t>& out, std::vector<Sen
             if (m_Segment == Segment::kTone) {
                 const double noiseDb = m_fNoise0 > 0 ? 20.0 * std::log10(m_fNoise0) : -999.0;
                 sent.push_back({m_nSymbol, m_nPair, static_cast<float>(m_fLevelDb), static_cast<float>(m_fTwistDb),
-                                static_cast<float>(noiseDb), static_cast<float>(1000.0 * m_nSegmentPairs / m_nRate)});
+                                static_cast<float>(noiseDb), static_cast<float>(1000.0 * m_nSegmentPairs / m_nRate),
+                                static_cast<float>(100.0 * m_fLowError), static_cast<float>(100.0 * m_fHighError),
+                                static_cast<float>(1000.0 * m_nEdgePairs / m_nRate), static_cast<float>(m_fGapMs)});
                 ++m_nSymbolsSent;
             } else if (m_Segment == Segment::kCommonTone) {
                 ++m_nDistractors;

@@ -1,7 +1,8 @@
-// Endless synthetic line traffic for the soak run: random keypad symbols as
-// two-tone bursts with their own edges, level, twist and frequency error,
-// random pauses, long silences, common-mode tones that must not count, and
-// noise in both channels, delivered as interleaved input words. Everything
+// Endless synthetic line traffic for the soak run: calls of random keypad
+// symbols as two-tone bursts with their own edges, level, twist and
+// frequency error, random pauses, long silences between calls, common-mode
+// tones that must not count, and noise in both channels, delivered as
+// interleaved input words. Everything
 // is synthesised here, independently of the library's coder.
 #ifndef DTMF_BENCH_SOAK_TRAFFIC_H
 #define DTMF_BENCH_SOAK_TRAFFIC_H
@@ -19,6 +20,9 @@ struct SentSymbol {
     float twistDb;  // high tone over low tone
     float noiseDb;  // rms noise of channel 0 (-999: none)
     float ms;       // tone duration
+    float lowError, highError;  // relative frequency errors, percent
+    float edgeMs;   // rise and fall
+    float gapMs;    // silence before the tone
 };
 
 class Traffic {
@@ -61,7 +65,9 @@ private:
     double m_fLowStep = 0, m_fHighStep = 0;  // radians per pair
     double m_fLowAmplitude = 0, m_fHighAmplitude = 0;
     int64_t m_nEdgePairs = 0;
+    double m_fCallLevelDb = -14.0;
     double m_fLevelDb = 0, m_fTwistDb = 0;
+    double m_fLowError = 0, m_fHighError = 0, m_fGapMs = 0;
     double m_fNoise0 = 0, m_fNoise1 = 0;  // rms of each channel's noise, changed now and then
 };
 

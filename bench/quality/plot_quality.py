@@ -175,9 +175,10 @@ def plot_timing(configs, series, directory):
 
 def plot_extras(configs, series, directory):
     fig, axes = plt.subplots(1, 2, figsize=(12, 4.0))
-    for ax, family, title in ((axes[0], "noise_only", "noise only (30 s per level)"),
-                              (axes[1], "speech", "speech-like sound (60 s per level)")):
+    for ax, family, title in ((axes[0], "noise_only", "noise only"), (axes[1], "speech", "speech-like sound")):
         keys = [(k, t) for k, t in configs if series.get((family, k))]
+        if keys:
+            title += " (%g s per level)" % series[(family, keys[0][0])][0]["seconds"]
         levels = sorted({r["x"] for k, _ in keys for r in series[(family, k)]})
         width = 0.8 / max(1, len(keys))
         for i, (key, label) in enumerate(keys):
@@ -191,6 +192,7 @@ def plot_extras(configs, series, directory):
         ax.set_xlabel("RMS level (dBFS)")
         ax.set_ylabel("symbols detected")
         ax.set_ylim(0, max(1, ax.get_ylim()[1]))
+        ax.yaxis.get_major_locator().set_params(integer=True)
         ax.set_title("Extra symbols on " + title)
         ax.grid(True, axis="y", alpha=0.3)
     axes[0].legend(fontsize=8)

@@ -86,10 +86,10 @@ bool SetField(::cDTMFparameters* p, const std::string& name, double v)
 
 // "--try BASE:FIELD=VALUE,..." adds a column "try": the configuration of
 // that key (defaults, preset_keypad, ...) with the fields changed.
-bool AddTrial(std::vector<Config>* configs, const std::string& spec)
+bool AddTrial(std::vector<Config>* configs, const std::string& request)
 {
-    const std::size_t colon = spec.find(':');
-    const std::string base = spec.substr(0, colon);
+    const std::size_t colon = request.find(':');
+    const std::string base = request.substr(0, colon);
     const Config* from = nullptr;
     for (const Config& c : *configs)
         if (c.key == base && c.library)
@@ -98,8 +98,8 @@ bool AddTrial(std::vector<Config>* configs, const std::string& spec)
         return false;
     Config trial = *from;
     trial.key = "try";
-    trial.title = "try: " + spec;
-    std::string rest = colon == std::string::npos ? std::string() : spec.substr(colon + 1);
+    trial.title = "try: " + request;
+    std::string rest = colon == std::string::npos ? std::string() : request.substr(colon + 1);
     while (!rest.empty()) {
         const std::size_t comma = rest.find(',');
         const std::string item = rest.substr(0, comma);

@@ -13,11 +13,15 @@ int cFirComplementary::Init(int16_t taps, const float* coefficients, int16_t blo
 {
     if (taps < 1 || coefficients == nullptr) return 0;
     m_pDelayLine.reset();
-    m_pDelayLine = AllocateArray<double>(static_cast<std::size_t>(LinearHistoryLength(taps)));
+    const bool copies = FirUseCopies();
+    const std::ptrdiff_t length = LinearHistoryLength(taps);
+    m_pDelayLine = AllocateArray<double>(FirAllocation(FirRowDoubles(length, copies)));
     if (!m_pDelayLine) {
         Free();
         return 0;
     }
+    m_pHistory = FirAlign(m_pDelayLine.get());
+    m_nCopyStride = FirCopyStride(length, copies);
     m_pCoefficients = coefficients;
     m_nTaps = taps;
     m_nWritePos = 0;
@@ -31,9 +35,9 @@ int cFirComplementary::Init(int16_t taps, const float* coefficients, int16_t blo
 
 const double* cFirComplementary::Append(const float* input, int n)
 {
-    m_nHistoryEnd = LinearHistoryMakeRoom(m_pDelayLine.get(), m_nTaps, m_nHistoryEnd, n);
-    double* const newest = m_pDelayLine.get() + m_nHistoryEnd;
-    for (int i = 0; i < n; ++i) newest[i] = static_cast<double>(input[i]);
+    m_nHistoryEnd = LinearHistoryMakeRoom(m_pHistory, m_nCopyStride, m_nTaps, m_nHistoryEnd, n);
+    double* const newest = m_pHistory + m_nHistoryEnd;
+    FirWrite(newest, m_nCopyStride, input, n, 1);
     m_nHistoryEnd += n;
     return newest;
 }
@@ -58,7 +62,7 @@ int cFirComplementary::Processing(float* lowOut, float* highOut, const float* in
     for (int done = 0; done < count;) {
         const int n = std::min(pass, count - done);
         const double* const newest = Append(input + done, n);
-        FirSumsLinear(m_pCoefficients, m_nTaps, newest, n, low);
+        FirSumsLinear(m_pCoefficients, m_nTaps, newest, m_nCopyStride, n, low);
         for (int i = 0; i < n; ++i) {
             const double delayed = newest[i - delay];
             lowOut[done + i] = static_cast<float>(low[i]);
@@ -79,6 +83,8 @@ void cFirComplementary::Free()
     m_nDelayedPos = 0;
     m_nBlockLength = 0;
     m_nHistoryEnd = 0;
+    m_pHistory = nullptr;
+    m_nCopyStride = 0;
 }
 
 }  // namespace dtmf

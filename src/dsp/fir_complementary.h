@@ -8,6 +8,7 @@
 #ifndef DTMF_DSP_FIR_COMPLEMENTARY_H
 #define DTMF_DSP_FIR_COMPLEMENTARY_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -51,6 +52,8 @@ protected:
     int16_t m_nDelayedPos = 0;
     int16_t m_nBlockLength = 0;
     int32_t m_nHistoryEnd = 0;
+    double* m_pHistory = nullptr;  // aligned view of m_pDelayLine: the line and its copies
+    std::ptrdiff_t m_nCopyStride = 0;
 };
 
 }  // namespace dtmf

@@ -1,7 +1,6 @@
 #include "dsp/fir_decimator.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "common/allocation.h"
 #include "dsp/fir_kernels.h"
@@ -12,6 +11,10 @@ namespace {
 // Columns a row has beyond the history and the longest call, so that the
 // history is moved back only every few calls.
 constexpr int32_t kSpareColumns = 128;
+// Whether the rows are kept with aligned copies where the AVX2 kernels run.
+// Each input is read by only taps / factor sums, so storing it in every copy
+// costs about what the aligned reads save.
+constexpr bool kDecimatorCopies = false;
 
 int32_t CeilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }
 }  // namespace
@@ -23,12 +26,17 @@ int cFirDecimator::Init(int16_t taps, const float* coefficients, int16_t factor,
     m_pOutput.reset();
     // Output m reads back to column m - ceil((taps - 1) / factor).
     const int32_t history = CeilDiv(taps - 1, factor);
-    const int32_t stride = history + CeilDiv(maxInput, factor) + kSpareColumns + kFirLanes;
-    m_pDelayLine = AllocateArray<double>(static_cast<std::size_t>(stride) * static_cast<std::size_t>(factor));
+    const int32_t length = history + CeilDiv(maxInput, factor) + kSpareColumns + kFirLanes;
+    const bool copies = kDecimatorCopies && FirUseCopies();
+    const std::ptrdiff_t stride = FirRowDoubles(length, copies);
+    m_pDelayLine = AllocateArray<double>(FirAllocation(stride * factor));
     if (!m_pDelayLine) {
         Free();
         return 0;
     }
+    m_pRows = FirAlign(m_pDelayLine.get());
+    m_nCopyStride = FirCopyStride(length, copies);
+    m_nRowLength = length;
     m_nTaps = taps;
     m_nFactor = factor;
     m_pCoefficients = coefficients;
@@ -42,7 +50,7 @@ int cFirDecimator::Init(int16_t taps, const float* coefficients, int16_t factor,
         return 0;
     }
     m_nWritePos = 0;
-    m_nRowStride = stride;
+    m_nRowStride = static_cast<int32_t>(stride);
     m_nHistoryColumns = history;
     m_nColumn = history;  // the zero columns before it are the samples before the first input
     return 1;
@@ -53,16 +61,13 @@ void cFirDecimator::MakeRoom(int16_t count)
     // A call writes at most ceil(count / factor) columns from m_nColumn on
     // (the last one perhaps in part), and the kernel reads up to kFirLanes - 1
     // columns past the last output.
-    const int32_t limit = m_nRowStride - kFirLanes;
+    const int32_t limit = m_nRowLength - kFirLanes;
     if (m_nColumn + CeilDiv(count, m_nFactor) <= limit) return;
     const int32_t from = m_nColumn - m_nHistoryColumns;
     // The current column too: its first rows may already hold samples.
-    const std::size_t kept = static_cast<std::size_t>(m_nHistoryColumns + 1);
-    double* const rows = m_pDelayLine.get();
-    for (int32_t r = 0; r < m_nFactor; ++r) {
-        double* row = rows + static_cast<std::ptrdiff_t>(r) * m_nRowStride;
-        std::memmove(row, row + from, kept * sizeof(double));
-    }
+    const std::ptrdiff_t kept = m_nHistoryColumns + 1;
+    for (int32_t r = 0; r < m_nFactor; ++r)
+        FirMoveBack(m_pRows + static_cast<std::ptrdiff_t>(r) * m_nRowStride, m_nCopyStride, from, kept);
     m_nColumn = m_nHistoryColumns;
 }
 
@@ -76,8 +81,9 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
     if (count > m_nMaxInput) return 0;
     MakeRoom(count);
 
-    double* const rows = m_pDelayLine.get();
+    double* const rows = m_pRows;
     const std::ptrdiff_t stride = m_nRowStride;
+    const std::ptrdiff_t copyStride = m_nCopyStride;
     const int32_t factor = m_nFactor;
     // The input that falls on phase 0 makes the output of its column.
     const int32_t firstOutput = (m_nPhase == 0) ? m_nColumn : m_nColumn + 1;
@@ -85,13 +91,15 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
     int32_t column = m_nColumn;
     int32_t i = 0;
     if (phase == 0) {
-        // Whole groups of factor inputs: one column each.
+        // Whole groups of factor inputs, one column each, written row by row
+        // so that each row is one contiguous run.
         const int32_t groups = count / factor;
-        for (int32_t g = 0; g < groups; ++g, ++column)
-            for (int32_t r = 0; r < factor; ++r) rows[r * stride + column] = static_cast<double>(input[i++]);
+        for (int32_t r = 0; r < factor; ++r) FirWrite(rows + r * stride + column, copyStride, input + r, groups, factor);
+        column += groups;
+        i = groups * factor;
     }
     for (; i < count; ++i) {
-        rows[phase * stride + column] = static_cast<double>(input[i]);
+        FirWrite(rows + phase * stride + column, copyStride, input + i, 1, 1);
         if (++phase == factor) {
             phase = 0;
             ++column;
@@ -106,7 +114,7 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
     double sums[kFirPassOutputs];
     for (int32_t done = 0; done < produced;) {
         const int32_t n = std::min<int32_t>(kFirPassOutputs, produced - done);
-        FirSumsPolyphase(m_pCoefficients, m_nTaps, factor, rows, stride, firstOutput + done, n, sums);
+        FirSumsPolyphase(m_pCoefficients, m_nTaps, factor, rows, stride, copyStride, firstOutput + done, n, sums);
         for (int32_t k = 0; k < n; ++k) out[done + k] = static_cast<float>(sums[k]);
         done += n;
     }
@@ -125,8 +133,11 @@ void cFirDecimator::Free()
     m_nFactor = 0;
     m_nPhase = 0;
     m_nRowStride = 0;
+    m_nRowLength = 0;
     m_nHistoryColumns = 0;
     m_nColumn = 0;
+    m_pRows = nullptr;
+    m_nCopyStride = 0;
 }
 
 }  // namespace dtmf

@@ -8,6 +8,7 @@
 #ifndef DTMF_DSP_FIR_DECIMATOR_H
 #define DTMF_DSP_FIR_DECIMATOR_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -56,9 +57,12 @@ private:
     int16_t m_nFactor = 0;
     int16_t m_nPhase = 0;
     std::unique_ptr<float[]> m_pOutput;
-    int32_t m_nRowStride = 0;
+    int32_t m_nRowStride = 0;      // doubles from one row to the next, copies included
+    int32_t m_nRowLength = 0;      // logical slots of a row
     int32_t m_nHistoryColumns = 0;
     int32_t m_nColumn = 0;
+    double* m_pRows = nullptr;     // aligned view of m_pDelayLine
+    std::ptrdiff_t m_nCopyStride = 0;
 };
 
 }  // namespace dtmf

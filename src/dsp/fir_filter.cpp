@@ -11,11 +11,15 @@ int cFirFilter::Init(int16_t taps, const float* coefficients)
 {
     if (taps < 2 || coefficients == nullptr) return 0;
     m_pDelayLine.reset();
-    m_pDelayLine = AllocateArray<double>(static_cast<std::size_t>(LinearHistoryLength(taps)));
+    const bool copies = FirUseCopies();
+    const std::ptrdiff_t length = LinearHistoryLength(taps);
+    m_pDelayLine = AllocateArray<double>(FirAllocation(FirRowDoubles(length, copies)));
     if (!m_pDelayLine) {
         Free();
         return 0;
     }
+    m_pHistory = FirAlign(m_pDelayLine.get());
+    m_nCopyStride = FirCopyStride(length, copies);
     m_nTaps = taps;
     m_pCoefficients = coefficients;
     m_nWritePos = 0;
@@ -34,14 +38,14 @@ int cFirFilter::Processing(float* output, const float* input, int16_t count)
     // order of one read, one write.
     const int pass = WritesAhead(output, input, count) ? 1 : kFirPassOutputs;
 
-    double* const line = m_pDelayLine.get();
+    double* const line = m_pHistory;
     double sums[kFirPassOutputs];
     for (int done = 0; done < count;) {
         const int n = std::min(pass, count - done);
-        m_nHistoryEnd = LinearHistoryMakeRoom(line, m_nTaps, m_nHistoryEnd, n);
+        m_nHistoryEnd = LinearHistoryMakeRoom(line, m_nCopyStride, m_nTaps, m_nHistoryEnd, n);
         double* const newest = line + m_nHistoryEnd;
-        for (int i = 0; i < n; ++i) newest[i] = static_cast<double>(input[done + i]);
-        FirSumsLinear(m_pCoefficients, m_nTaps, newest, n, sums);
+        FirWrite(newest, m_nCopyStride, input + done, n, 1);
+        FirSumsLinear(m_pCoefficients, m_nTaps, newest, m_nCopyStride, n, sums);
         for (int i = 0; i < n; ++i) output[done + i] = static_cast<float>(sums[i]);
         m_nHistoryEnd += n;
         done += n;
@@ -57,6 +61,8 @@ void cFirFilter::Free()
     m_pCoefficients = nullptr;
     m_nWritePos = 0;
     m_nHistoryEnd = 0;
+    m_pHistory = nullptr;
+    m_nCopyStride = 0;
 }
 
 }  // namespace dtmf

@@ -7,6 +7,7 @@
 #ifndef DTMF_DSP_FIR_FILTER_H
 #define DTMF_DSP_FIR_FILTER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -64,9 +65,12 @@ private:
     // Linear history: the taps - 1 samples before slot m_nHistoryEnd are the
     // most recent inputs, oldest first; new samples are appended there and
     // the tail is moved back to the start when the line is full.
+    // the line and its copies are m_pHistory, an aligned view into it.
     std::unique_ptr<double[]> m_pDelayLine;
     int16_t m_nWritePos = 0;
     int32_t m_nHistoryEnd = 0;
+    double* m_pHistory = nullptr;
+    std::ptrdiff_t m_nCopyStride = 0;
 };
 
 }  // namespace dtmf

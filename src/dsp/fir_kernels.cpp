@@ -1,5 +1,6 @@
 #include "dsp/fir_kernels.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
@@ -42,8 +43,18 @@ struct PortableAcc {
     double lane[B * kFirLanes];
 };
 
+// The copy of a row that holds the four samples from p on at an aligned
+// address: copy s has logical slot i at i + s * (copyStride + 1).
+inline const double* AlignedCopy(const double* p, std::ptrdiff_t copyStride)
+{
+    const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>((0u - (reinterpret_cast<std::uintptr_t>(p) >> 3)) & 3u);
+    return p + shift * (copyStride + 1);
+}
+
+// Reads the logical row (copy 0) whether or not there are copies.
 template <int B>
-void BlockPortable(const float* c, int taps, int factor, std::ptrdiff_t stride, const double* p0, double* out)
+void BlockPortable(const float* c, int taps, int factor, std::ptrdiff_t stride, std::ptrdiff_t /*copyStride*/,
+                   const double* p0, double* out)
 {
     PortableAcc<B> acc{};  // every sum starts at +0, as FirSum's does
     WalkTaps(acc, c, taps, factor, stride, p0, [](PortableAcc<B>& a, const double* x, float coefficient) {
@@ -61,31 +72,91 @@ struct Avx2Acc {
     __m256d v[B];
 };
 
-template <int B>
-DTMF_TARGET_AVX2 inline void TapAvx2(Avx2Acc<B>& acc, const double* x, float coefficient)
+// The coefficient in every lane: from the table of floats, or from a copy
+// already converted to doubles (one load).
+DTMF_TARGET_AVX2 inline __m256d Broadcast(const float* c) { return _mm256_set1_pd(static_cast<double>(*c)); }
+DTMF_TARGET_AVX2 inline __m256d Broadcast(const double* c) { return _mm256_broadcast_sd(c); }
+
+// One tap on every lane from an aligned vector of samples.
+template <int B, typename T>
+DTMF_TARGET_AVX2 inline void TapAvx2Aligned(Avx2Acc<B>& acc, const double* aligned, const T* coefficient)
 {
-    const __m256d k = _mm256_set1_pd(static_cast<double>(coefficient));
+    const __m256d k = Broadcast(coefficient);
 #pragma GCC unroll 16
-    for (int b = 0; b < B; ++b) acc.v[b] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kFirLanes * b), acc.v[b]);
+    for (int b = 0; b < B; ++b) acc.v[b] = _mm256_fmadd_pd(k, _mm256_load_pd(aligned + kFirLanes * b), acc.v[b]);
 }
 
-template <int B>
-DTMF_TARGET_AVX2 void BlockAvx2(const float* c, int taps, int factor, std::ptrdiff_t stride, const double* p0,
-                                double* out)
+template <int B, bool kCopies, typename T>
+DTMF_TARGET_AVX2 inline void TapAvx2(Avx2Acc<B>& acc, const double* x, std::ptrdiff_t copyStride, const T* coefficient)
+{
+    const __m256d k = Broadcast(coefficient);
+    if (kCopies) {
+        const double* aligned = AlignedCopy(x, copyStride);
+#pragma GCC unroll 16
+        for (int b = 0; b < B; ++b)
+            acc.v[b] = _mm256_fmadd_pd(k, _mm256_load_pd(aligned + kFirLanes * b), acc.v[b]);
+    } else {
+#pragma GCC unroll 16
+        for (int b = 0; b < B; ++b)
+            acc.v[b] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kFirLanes * b), acc.v[b]);
+    }
+}
+
+template <int B, bool kCopies, typename T>
+DTMF_TARGET_AVX2 void BlockAvx2(const T* c, int taps, int factor, std::ptrdiff_t stride,
+                                std::ptrdiff_t copyStride, const double* p0, double* out)
 {
     Avx2Acc<B> acc;
 #pragma GCC unroll 16
     for (int b = 0; b < B; ++b) acc.v[b] = _mm256_setzero_pd();
     // Written out rather than through WalkTaps: a lambda would not carry
     // the target attribute, and the intrinsics must be inlined into it.
-    if (factor == 1) {
-        for (int j = 0; j < taps; ++j) TapAvx2<B>(acc, p0 - j, c[j]);
+    if (factor == 1 && kCopies) {
+        // Tap j reads the copy chosen by (p0 - j) modulo 4: four aligned
+        // bases, each stepping back one vector every four taps.
+        const double* base[kFirCopies];
+        for (int u = 0; u < kFirCopies; ++u) base[u] = AlignedCopy(p0 - u, copyStride);
+        int j = 0;
+        for (; j + kFirCopies <= taps; j += kFirCopies) {
+            // The compiler would otherwise keep vectors for reuse four taps
+            // later, in more registers than there are: hide the relation.
+            const double* b0 = base[0] - j;
+            const double* b1 = base[1] - j;
+            const double* b2 = base[2] - j;
+            const double* b3 = base[3] - j;
+            asm("" : "+r"(b0), "+r"(b1), "+r"(b2), "+r"(b3));
+            TapAvx2Aligned<B, T>(acc, b0, c + j);
+            TapAvx2Aligned<B, T>(acc, b1, c + j + 1);
+            TapAvx2Aligned<B, T>(acc, b2, c + j + 2);
+            TapAvx2Aligned<B, T>(acc, b3, c + j + 3);
+        }
+        for (; j < taps; ++j) TapAvx2Aligned<B, T>(acc, base[j & 3] - (j & ~3), c + j);
+    } else if (factor == 1) {
+        for (int j = 0; j < taps; ++j) TapAvx2<B, kCopies, T>(acc, p0 - j, copyStride, c + j);
+    } else if (kCopies) {
+        // All rows of one column share the copy: one choice per column.
+        TapAvx2Aligned<B, T>(acc, AlignedCopy(p0, copyStride), c);
+        int j = 1;
+        for (int q = 1; j < taps; ++q) {
+            const double* column = AlignedCopy(p0 - q, copyStride);
+            asm("" : "+r"(column));
+            if (factor == 4 && j + 4 <= taps) {
+                TapAvx2Aligned<B, T>(acc, column + 3 * stride, c + j);
+                TapAvx2Aligned<B, T>(acc, column + 2 * stride, c + j + 1);
+                TapAvx2Aligned<B, T>(acc, column + stride, c + j + 2);
+                TapAvx2Aligned<B, T>(acc, column, c + j + 3);
+                j += 4;
+                continue;
+            }
+            for (int r = factor - 1; r >= 0 && j < taps; --r, ++j) TapAvx2Aligned<B, T>(acc, column + r * stride, c + j);
+        }
     } else {
-        TapAvx2<B>(acc, p0, c[0]);
+        TapAvx2<B, kCopies, T>(acc, p0, copyStride, c);
         int j = 1;
         for (int q = 1; j < taps; ++q) {
             const double* column = p0 - q;
-            for (int r = factor - 1; r >= 0 && j < taps; --r, ++j) TapAvx2<B>(acc, column + r * stride, c[j]);
+            for (int r = factor - 1; r >= 0 && j < taps; --r, ++j)
+                TapAvx2<B, kCopies, T>(acc, column + r * stride, copyStride, c + j);
         }
     }
 #pragma GCC unroll 16
@@ -93,20 +164,34 @@ DTMF_TARGET_AVX2 void BlockAvx2(const float* c, int taps, int factor, std::ptrdi
 }
 #endif
 
-using BlockFunction = void (*)(const float*, int, int, std::ptrdiff_t, const double*, double*);
+template <typename T>
+using BlockFunction = void (*)(const T*, int, int, std::ptrdiff_t, std::ptrdiff_t, const double*, double*);
 
 // Kernels for 1..kFirMaxGroups groups, indexed by the group count minus one.
-const BlockFunction kPortableBlocks[kFirMaxGroups] = {
+const BlockFunction<float> kPortableBlocks[kFirMaxGroups] = {
     &BlockPortable<1>, &BlockPortable<2>, &BlockPortable<3>, &BlockPortable<4>,
     &BlockPortable<5>, &BlockPortable<6>, &BlockPortable<7>, &BlockPortable<8>,
     &BlockPortable<9>, &BlockPortable<10>, &BlockPortable<11>, &BlockPortable<12>,
 };
 
 #if DTMF_FIR_AVX2
-const BlockFunction kAvx2Blocks[kFirMaxGroups] = {
-    &BlockAvx2<1>, &BlockAvx2<2>, &BlockAvx2<3>, &BlockAvx2<4>, &BlockAvx2<5>,  &BlockAvx2<6>,
-    &BlockAvx2<7>, &BlockAvx2<8>, &BlockAvx2<9>, &BlockAvx2<10>, &BlockAvx2<11>, &BlockAvx2<12>,
-};
+#define DTMF_AVX2_BLOCKS(copies, T)                                                                          \
+    {                                                                                                        \
+        &BlockAvx2<1, copies, T>, &BlockAvx2<2, copies, T>, &BlockAvx2<3, copies, T>,                        \
+            &BlockAvx2<4, copies, T>, &BlockAvx2<5, copies, T>, &BlockAvx2<6, copies, T>,                    \
+            &BlockAvx2<7, copies, T>, &BlockAvx2<8, copies, T>, &BlockAvx2<9, copies, T>,                    \
+            &BlockAvx2<10, copies, T>, &BlockAvx2<11, copies, T>, &BlockAvx2<12, copies, T>,                 \
+    }
+const BlockFunction<float> kAvx2Blocks[2][kFirMaxGroups] = {DTMF_AVX2_BLOCKS(false, float),
+                                                            DTMF_AVX2_BLOCKS(true, float)};
+const BlockFunction<double> kAvx2DoubleBlocks[2][kFirMaxGroups] = {DTMF_AVX2_BLOCKS(false, double),
+                                                                   DTMF_AVX2_BLOCKS(true, double)};
+#undef DTMF_AVX2_BLOCKS
+
+// Up to this many taps the AVX2 kernels read the coefficients converted to
+// doubles once per call, one load per tap instead of a load, a conversion
+// and a broadcast.
+constexpr int kDoubleCoefficientTaps = 512;
 
 bool DetectAvx2Fma()
 {
@@ -122,8 +207,9 @@ const bool g_bAvx2Fma = DetectAvx2Fma();
 // Splits the outputs into passes of at most kFirMaxGroups vectors, as even
 // as possible, so that no pass is left with too few independent sums to
 // hide the latency of the additions.
-void RunPasses(const BlockFunction* blocks, const float* c, int taps, int factor, const double* rows,
-               std::ptrdiff_t stride, int column, int count, double* out)
+template <typename T>
+void RunPasses(const BlockFunction<T>* blocks, const T* c, int taps, int factor, const double* rows,
+               std::ptrdiff_t stride, std::ptrdiff_t copyStride, int column, int count, double* out)
 {
     const int groups = (count + kFirLanes - 1) / kFirLanes;
     int done = 0;
@@ -131,7 +217,8 @@ void RunPasses(const BlockFunction* blocks, const float* c, int taps, int factor
         const int left = groups - done;
         const int passes = (left + kFirMaxGroups - 1) / kFirMaxGroups;
         const int size = (left + passes - 1) / passes;
-        blocks[size - 1](c, taps, factor, stride, rows + column + kFirLanes * done, out + kFirLanes * done);
+        blocks[size - 1](c, taps, factor, stride, copyStride, rows + column + kFirLanes * done,
+                         out + kFirLanes * done);
         done += size;
     }
 }
@@ -150,42 +237,98 @@ bool HasAvx2Fma()
 }
 
 void PolyphasePortable(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                       int column, int count, double* out)
+                       std::ptrdiff_t copyStride, int column, int count, double* out)
 {
-    RunPasses(kPortableBlocks, c, taps, factor, rows, stride, column, count, out);
+    RunPasses(kPortableBlocks, c, taps, factor, rows, stride, copyStride, column, count, out);
 }
 
-void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
-                   int count, double* out)
+void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
+                   std::ptrdiff_t copyStride, int column, int count, double* out)
 {
 #if DTMF_FIR_AVX2
     if (g_bAvx2Fma) {
-        RunPasses(kAvx2Blocks, c, taps, factor, rows, stride, column, count, out);
+        const int copies = copyStride != 0 ? 1 : 0;
+        if (taps <= kDoubleCoefficientTaps) {
+            double coefficients[kDoubleCoefficientTaps];
+            for (int j = 0; j < taps; ++j) coefficients[j] = static_cast<double>(c[j]);
+            RunPasses(kAvx2DoubleBlocks[copies], static_cast<const double*>(coefficients), taps, factor, rows,
+                      stride, copyStride, column, count, out);
+        } else {
+            RunPasses(kAvx2Blocks[copies], c, taps, factor, rows, stride, copyStride, column, count, out);
+        }
         return;
     }
 #endif
-    RunPasses(kPortableBlocks, c, taps, factor, rows, stride, column, count, out);
+    RunPasses(kPortableBlocks, c, taps, factor, rows, stride, copyStride, column, count, out);
 }
 
 }  // namespace fir_kernels
 
 void FirSumsPolyphase(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                      int column, int count, double* out)
+                      std::ptrdiff_t copyStride, int column, int count, double* out)
 {
-    fir_kernels::PolyphaseAvx2(c, taps, factor, rows, stride, column, count, out);
+    fir_kernels::PolyphaseAvx2(c, taps, factor, rows, stride, copyStride, column, count, out);
 }
 
-int32_t LinearHistoryMakeRoom(double* line, int taps, int32_t end, int n)
+bool FirUseCopies() { return fir_kernels::HasAvx2Fma(); }
+
+std::ptrdiff_t FirCopyStride(std::ptrdiff_t length, bool copies)
+{
+    return copies ? (length + kFirCopies - 1 + kFirLanes - 1) / kFirLanes * kFirLanes : 0;
+}
+
+std::ptrdiff_t FirRowDoubles(std::ptrdiff_t length, bool copies)
+{
+    return copies ? kFirCopies * FirCopyStride(length, true) : (length + kFirLanes - 1) / kFirLanes * kFirLanes;
+}
+
+double* FirAlign(double* allocation)
+{
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(allocation);
+    const std::uintptr_t aligned = (address + 31u) & ~static_cast<std::uintptr_t>(31u);
+    return allocation + (aligned - address) / sizeof(double);
+}
+
+void FirWrite(double* at, std::ptrdiff_t copyStride, const float* in, int n, std::ptrdiff_t step)
+{
+    if (copyStride == 0) {
+        for (int i = 0; i < n; ++i) at[i] = static_cast<double>(in[i * step]);
+        return;
+    }
+    // The copies never overlap one another.
+    double* __restrict c0 = at;
+    double* __restrict c1 = at + (copyStride + 1);
+    double* __restrict c2 = at + 2 * (copyStride + 1);
+    double* __restrict c3 = at + 3 * (copyStride + 1);
+    for (int i = 0; i < n; ++i) {
+        const double v = static_cast<double>(in[i * step]);
+        c0[i] = v;
+        c1[i] = v;
+        c2[i] = v;
+        c3[i] = v;
+    }
+}
+
+void FirMoveBack(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t from, std::ptrdiff_t n)
+{
+    const int copies = copyStride != 0 ? kFirCopies : 1;
+    for (int s = 0; s < copies; ++s) {
+        double* copy = row + s * (copyStride + 1);
+        std::memmove(copy, copy + from, static_cast<std::size_t>(n) * sizeof(double));
+    }
+}
+
+int32_t LinearHistoryMakeRoom(double* line, std::ptrdiff_t copyStride, int taps, int32_t end, int n)
 {
     if (end + n <= taps - 1 + LinearHistoryRun(taps)) return end;
-    const std::size_t kept = static_cast<std::size_t>(taps - 1);
-    std::memmove(line, line + end - static_cast<int32_t>(kept), kept * sizeof(double));
+    FirMoveBack(line, copyStride, end - (taps - 1), taps - 1);
     return taps - 1;
 }
 
-void FirSumsLinear(const float* c, int taps, const double* newest, int count, double* out)
+void FirSumsLinear(const float* c, int taps, const double* newest, std::ptrdiff_t copyStride, int count,
+                   double* out)
 {
-    fir_kernels::PolyphaseAvx2(c, taps, 1, newest, 0, 0, count, out);
+    fir_kernels::PolyphaseAvx2(c, taps, 1, newest, 0, copyStride, 0, count, out);
 }
 
 }  // namespace dtmf

@@ -14,6 +14,13 @@
 //
 // Results are bit-identical to FirSum for finite samples; with NaN samples
 // the NaN's payload may differ.
+//
+// A vector of four samples that starts anywhere is one unaligned load, and
+// three in eight of those cross a cache line, which halves the rate of the
+// multiply-adds. Where the AVX2 kernels run, a history row is therefore kept
+// in kFirCopies copies, copy s shifted by s slots, so that the kernel reads
+// every vector aligned from one of them: the writers store each sample in
+// all copies (FirWrite), the kernels pick the copy from the address.
 #ifndef DTMF_DSP_FIR_KERNELS_H
 #define DTMF_DSP_FIR_KERNELS_H
 
@@ -38,11 +45,38 @@ inline int FirPaddedCount(int count)
     return (count + kFirLanes - 1) / kFirLanes * kFirLanes;
 }
 
+// ---- history rows and their copies ----
+
+constexpr int kFirCopies = 4;
+
+// Whether new rows are laid out with copies: where the AVX2 kernels run.
+bool FirUseCopies();
+// The distance between two copies of a row of length logical slots (the
+// length plus the shift, rounded to whole vectors), or 0 without copies.
+std::ptrdiff_t FirCopyStride(std::ptrdiff_t length, bool copies);
+// Doubles a row of length slots takes, copies included, a whole number of
+// vectors so that consecutive rows stay aligned.
+std::ptrdiff_t FirRowDoubles(std::ptrdiff_t length, bool copies);
+// Doubles to allocate for rows doubles of rows and FirAlign's slack.
+inline std::size_t FirAllocation(std::ptrdiff_t rows) { return static_cast<std::size_t>(rows) + kFirLanes; }
+// The first 32-byte aligned slot of an allocation made with FirAllocation.
+double* FirAlign(double* allocation);
+// Stores n samples, in[0], in[step], ..., at logical slots at[0 .. n - 1] of
+// a row and of its copies.
+void FirWrite(double* at, std::ptrdiff_t copyStride, const float* in, int n, std::ptrdiff_t step);
+// Moves logical slots from .. from + n - 1 of a row (and its copies) to its
+// start.
+void FirMoveBack(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t from, std::ptrdiff_t n);
+
+// ---- the sums ----
+
 // Single-rate sums over a linear history:
 //   out[m] = sum over j = 0..taps-1 of c[j] * newest[m - j],  m = 0..count-1.
-// Reads newest[1 - taps] up to newest[FirPaddedCount(count) - 1] and writes
+// Reads newest[1 - taps] up to newest[FirPaddedCount(count) - 1] (and their
+// copies, copyStride apart, if copyStride is not 0) and writes
 // out[0 .. FirPaddedCount(count) - 1].
-void FirSumsLinear(const float* c, int taps, const double* newest, int count, double* out);
+void FirSumsLinear(const float* c, int taps, const double* newest, std::ptrdiff_t copyStride, int count,
+                   double* out);
 
 // Decimating sums over a polyphase history of factor rows, stride doubles
 // apart: sample factor * k + r of the stream is rows[r * stride + k], and
@@ -51,9 +85,10 @@ void FirSumsLinear(const float* c, int taps, const double* newest, int count, do
 // Tap j = factor * q - r (0 <= r < factor) reads row r, column column + m - q.
 // Reads row r from column column - ceil((taps - 1) / factor) up to column
 // column + FirPaddedCount(count) - 1; writes out[0 .. FirPaddedCount(count) - 1].
-// With factor 1 this is FirSumsLinear on rows + column.
+// With factor 1 this is FirSumsLinear on rows + column. Rows kept with
+// copies pass their copyStride (rows then 32-byte aligned), others 0.
 void FirSumsPolyphase(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                      int column, int count, double* out);
+                      std::ptrdiff_t copyStride, int column, int count, double* out);
 
 // A linear history of doubles for a single-rate filter: the taps - 1 most
 // recent samples end just before slot `end`, new samples are appended at
@@ -69,7 +104,7 @@ inline int32_t LinearHistoryLength(int taps)
 }
 // Makes room for n (at most kFirPassOutputs) new samples and returns the
 // slot the first of them goes to.
-int32_t LinearHistoryMakeRoom(double* line, int taps, int32_t end, int n);
+int32_t LinearHistoryMakeRoom(double* line, std::ptrdiff_t copyStride, int taps, int32_t end, int n);
 
 // True when output starts inside input[1 .. count - 1]: writing a whole
 // pass of outputs would then overwrite inputs before they are read.
@@ -85,10 +120,10 @@ namespace fir_kernels {
 // True when this build has the AVX2/FMA kernels and the processor runs them.
 bool HasAvx2Fma();
 void PolyphasePortable(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                       int column, int count, double* out);
+                       std::ptrdiff_t copyStride, int column, int count, double* out);
 // Falls back to the portable kernel where AVX2/FMA is not available.
-void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
-                   int count, double* out);
+void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
+                   std::ptrdiff_t copyStride, int column, int count, double* out);
 }  // namespace fir_kernels
 
 }  // namespace dtmf

@@ -61,39 +61,48 @@ std::vector<float> RandomTaps(int n, unsigned seed)
 
 TEST(FirKernelsTest, BothVariantsGiveTheFirSumOfEveryOutput)
 {
-    // A polyphase history filled at random; every output's sum written out
-    // with FirSum on the equivalent plain stream.
+    // A polyphase history filled at random, plain or with its aligned
+    // copies; every output's sum written out with FirSum on the equivalent
+    // plain stream.
     std::mt19937 gen(11);
-    for (int trial = 0; trial < 300; ++trial) {
+    for (int trial = 0; trial < 400; ++trial) {
+        const bool copies = trial % 2 == 1;
         const int taps = 1 + static_cast<int>(gen() % 200);
         const int factor = 1 + static_cast<int>(gen() % 5);
         const int count = 1 + static_cast<int>(gen() % 130);
         const std::vector<float> c = RandomTaps(taps, static_cast<unsigned>(trial));
         const int history = (taps - 1 + factor - 1) / factor;
         const int column = history + static_cast<int>(gen() % 5);
-        const int stride = column + dtmf::FirPaddedCount(count) + 3;
+        const int length = column + dtmf::FirPaddedCount(count) + 3;
+        const std::ptrdiff_t stride = dtmf::FirRowDoubles(length, copies);
+        const std::ptrdiff_t copyStride = dtmf::FirCopyStride(length, copies);
         // Stream sample t = factor * k + r lives in row r, column k.
-        const int samples = stride * factor;
+        const int samples = length * factor;
         const std::vector<float> stream = MixedStream(static_cast<std::size_t>(samples), static_cast<unsigned>(trial));
-        std::vector<double> rows(static_cast<std::size_t>(samples));
-        for (int t = 0; t < samples; ++t)
-            rows[static_cast<std::size_t>((t % factor) * stride + t / factor)] = stream[static_cast<std::size_t>(t)];
+        std::vector<double> storage(dtmf::FirAllocation(stride * factor));
+        double* const rows = dtmf::FirAlign(storage.data());
+        for (int r = 0; r < factor; ++r)
+            dtmf::FirWrite(rows + r * stride, copyStride, stream.data() + r, length, factor);
 
         std::vector<double> portable(static_cast<std::size_t>(dtmf::FirPaddedCount(count)));
         std::vector<double> avx2(portable.size());
-        dtmf::fir_kernels::PolyphasePortable(c.data(), taps, factor, rows.data(), stride, column, count, portable.data());
-        dtmf::fir_kernels::PolyphaseAvx2(c.data(), taps, factor, rows.data(), stride, column, count, avx2.data());
+        dtmf::fir_kernels::PolyphasePortable(c.data(), taps, factor, rows, stride, copyStride, column, count,
+                                             portable.data());
+        dtmf::fir_kernels::PolyphaseAvx2(c.data(), taps, factor, rows, stride, copyStride, column, count, avx2.data());
         for (int m = 0; m < count; ++m) {
             // FirSum over a circular line holding exactly the taps samples
             // that end at the output's input, newest in the last slot.
             const int newest = factor * (column + m);
             std::vector<float> line(static_cast<std::size_t>(taps));
-            for (int j = 0; j < taps; ++j) line[static_cast<std::size_t>(taps - 1 - j)] = stream[static_cast<std::size_t>(newest - j)];
-            const double expected = dtmf::FirSum(c.data(), line.data(), static_cast<int16_t>(taps), static_cast<int16_t>(taps - 1));
-            ASSERT_EQ(portable[static_cast<std::size_t>(m)], expected) << "trial " << trial << " output " << m;
-            ASSERT_EQ(std::signbit(portable[static_cast<std::size_t>(m)]), std::signbit(expected));
-            ASSERT_EQ(avx2[static_cast<std::size_t>(m)], expected) << "trial " << trial << " output " << m;
-            ASSERT_EQ(std::signbit(avx2[static_cast<std::size_t>(m)]), std::signbit(expected));
+            for (int j = 0; j < taps; ++j)
+                line[static_cast<std::size_t>(taps - 1 - j)] = stream[static_cast<std::size_t>(newest - j)];
+            const double expected =
+                dtmf::FirSum(c.data(), line.data(), static_cast<int16_t>(taps), static_cast<int16_t>(taps - 1));
+            const std::size_t k = static_cast<std::size_t>(m);
+            ASSERT_EQ(portable[k], expected) << "trial " << trial << " output " << m;
+            ASSERT_EQ(std::signbit(portable[k]), std::signbit(expected));
+            ASSERT_EQ(avx2[k], expected) << "trial " << trial << " output " << m;
+            ASSERT_EQ(std::signbit(avx2[k]), std::signbit(expected));
         }
     }
 }

@@ -132,8 +132,9 @@ uint8_t* cDTMFcoder::RenderZeros(uint8_t* out, int32_t samples) const
 
 uint8_t* cDTMFcoder::RenderTone(uint8_t* out, int32_t code, int32_t samples, float amplitude) const
 {
-    const float stepLow = static_cast<float>(kTwoPi * m_Params.m_NormFreq[2 * code]);
-    const float stepHigh = static_cast<float>(kTwoPi * m_Params.m_NormFreq[2 * code + 1]);
+    const std::size_t low = 2 * static_cast<std::size_t>(code);
+    const float stepLow = static_cast<float>(kTwoPi * m_Params.m_NormFreq[low]);
+    const float stepHigh = static_cast<float>(kTwoPi * m_Params.m_NormFreq[low + 1]);
     float phaseLow = 0.0f;
     float phaseHigh = 0.0f;
     double h = static_cast<double>(amplitude) * static_cast<double>(kStartLevel);

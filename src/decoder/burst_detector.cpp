@@ -117,10 +117,9 @@ void cDTMFdecoder::DetectAndAnalyseDTMFburst(const float* SrcCh0, const float* S
             }
             break;
         case kTrailingPause:
-            if (tone) {
-                ResetDetector();
-            } else if (m_nBurstSamples >= m_nBurstBufferSize) {
-                // Cannot happen with validated parameters; never write past the end.
+            // A full buffer cannot happen with validated parameters; never
+            // write past the end.
+            if (tone || m_nBurstSamples >= m_nBurstBufferSize) {
                 ResetDetector();
             } else {
                 m_nTrailCounter += 1;

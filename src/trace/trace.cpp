@@ -31,8 +31,9 @@ void WriteToFile(std::FILE*& file, const char* name, const char* message)
 {
     if (file == nullptr) file = std::fopen(name, "wb");
     if (file == nullptr) return;
-    std::fwrite(message, 1, std::strlen(message), file);
-    std::fwrite("\r\n", 1, 2, file);
+    // A line the file does not take is lost: the trace has nobody to tell.
+    static_cast<void>(std::fwrite(message, 1, std::strlen(message), file));
+    static_cast<void>(std::fwrite("\r\n", 1, 2, file));
 }
 
 }  // namespace

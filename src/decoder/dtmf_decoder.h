@@ -123,6 +123,11 @@ private:
     bool InitFailed(const char* detail);
     bool InitFailedAndFree(const char* detail);
     void ConvertFrame(const int32_t* SrcCh0, const int32_t* SrcCh1);
+    // One frame of interleaved input words into the frame buffers.
+    void ConvertRawFrame(const uint8_t* words);
+    // Dither, filters and burst detector on the frame buffers; the symbols
+    // waiting, or -1.
+    int32_t FilterAndDetect();
     void AddDither();
     int32_t FilterChannel(cFirDecimator& decimator, cFirFilter& bandpass, const float* frame,
                           const char* decimatorError, const char* bandpassError);

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decoder/dtmf_decoder.h"
 #include "dsp/dither_noise.h"
 #include "trace/trace.h"
@@ -22,36 +26,6 @@ int32_t Report(const char* header, const char* detail, int32_t result)
     TraceMessage(header, kTraceDefaultMode);
     TraceMessage(detail, kTraceDefaultMode);
     return result;
-}
-
-int32_t ReadWord16(const uint8_t* p)
-{
-    int16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-int32_t ReadWord32(const uint8_t* p)
-{
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// De-interleaves pairs of raw words into the two channel arrays.
-void Deinterleave(const uint8_t* words, int32_t pairs, int32_t bytesPerWord, int32_t* ch0, int32_t* ch1)
-{
-    if (bytesPerWord == 2) {
-        for (int32_t i = 0; i < pairs; ++i, words += 4) {
-            ch0[i] = ReadWord16(words);
-            ch1[i] = ReadWord16(words + 2);
-        }
-    } else {
-        for (int32_t i = 0; i < pairs; ++i, words += 8) {
-            ch0[i] = ReadWord32(words);
-            ch1[i] = ReadWord32(words + 4);
-        }
-    }
 }
 
 // Bits 8 to 23 of a 32-bit word carrying a 24-bit sample, as a 16-bit sample.
@@ -84,9 +58,19 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
     const std::size_t pairBytes = 2 * static_cast<std::size_t>(width);
     const auto* chunk = static_cast<const uint8_t*>(samples);
 
+    // The whole frames are converted straight from the input words, frame
+    // by frame, into the frame buffers the filters read: the channel
+    // buffers are kept at their size but not filled. A frame that begins in
+    // the carry-over is put together first, so that the carry-over can
+    // become this call's remainder before any frame is processed.
+    const int32_t frames = total / m_nFrameSize;
+    uint8_t firstFrame[2 * kFrameSize * sizeof(int32_t)];
     if (total > 0) {
-        Deinterleave(m_pInputAuxBuffer.get(), carried, width, m_pInputCh0.get(), m_pInputCh1.get());
-        Deinterleave(chunk, total - carried, width, m_pInputCh0.get() + carried, m_pInputCh1.get() + carried);
+        if (carried > 0) {
+            std::memcpy(firstFrame, m_pInputAuxBuffer.get(), static_cast<std::size_t>(carried) * pairBytes);
+            std::memcpy(firstFrame + static_cast<std::size_t>(carried) * pairBytes, chunk,
+                        static_cast<std::size_t>(m_nFrameSize - carried) * pairBytes);
+        }
         std::memcpy(m_pInputAuxBuffer.get(), chunk + static_cast<std::size_t>(total - carried) * pairBytes,
                     static_cast<std::size_t>(rest) * pairBytes);
     } else {
@@ -95,10 +79,13 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
     }
     m_nSamplesInAuxBuffer = rest;
 
-    const int32_t frames = total / m_nFrameSize;
     for (int32_t k = 0; k < frames; ++k) {
-        const std::size_t offset = static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nFrameStep);
-        if (ProcessingFrames(m_pInputCh0.get() + offset, m_pInputCh1.get() + offset) < 0) return -1;
+        const uint8_t* words = (k == 0 && carried > 0)
+                                   ? firstFrame
+                                   : chunk + (static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nFrameSize) -
+                                              static_cast<std::size_t>(carried)) * pairBytes;
+        ConvertRawFrame(words);
+        if (FilterAndDetect() < 0) return -1;
     }
     return m_NSymbolsInReceiveBuf;
 }
@@ -149,8 +136,63 @@ int32_t cDTMFdecoder::ProcessingFrames(const int32_t* SrcCh0, const int32_t* Src
         return Report(kFramesHeader, " NULL pointers to SrcCh0 or/and SrcCh1", -1);
     const int32_t width = m_Params.m_nBytePerINSample;
     if (width != 2 && width != 4) return Report(kFramesHeader, " wrong value m_nBytePerINSample", -1);
-
     ConvertFrame(SrcCh0, SrcCh1);
+    return FilterAndDetect();
+}
+
+void cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
+{
+    // De-interleaved and converted in one pass, straight from the host's
+    // words (which may be aligned to anything): the same values ConvertFrame
+    // makes from the channel buffers. A 16-bit sample times 2^-15 is exact
+    // in single precision, so the scaling may be done there.
+    float* ch0 = m_AuxInputBuffer.get();
+    float* ch1 = m_SilenceInputBuffer.get();
+    const int32_t n = m_nFrameStep;
+    int32_t i = 0;
+    if (m_Params.m_nBytePerINSample == 2) {
+#if defined(__SSE2__)
+        const __m128 scale = _mm_set1_ps(static_cast<float>(kSampleScale));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4 * i));
+            const __m128i first = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+            const __m128i second = _mm_srai_epi32(pairs, 16);
+            _mm_storeu_ps(ch0 + i, _mm_mul_ps(_mm_cvtepi32_ps(first), scale));
+            _mm_storeu_ps(ch1 + i, _mm_mul_ps(_mm_cvtepi32_ps(second), scale));
+        }
+#endif
+        for (; i < n; ++i) {
+            int16_t w[2];
+            std::memcpy(w, words + 4 * i, sizeof w);
+            ch0[i] = static_cast<float>(w[0] * kSampleScale);
+            ch1[i] = static_cast<float>(w[1] * kSampleScale);
+        }
+    } else {
+#if defined(__SSE2__)
+        const __m128 scale = _mm_set1_ps(static_cast<float>(kSampleScale));
+        for (; i + 4 <= n; i += 4) {
+            // Bits 8 to 23 of each word, sign-extended.
+            const __m128i a = _mm_srai_epi32(
+                _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 8 * i)), 8), 16);
+            const __m128i b = _mm_srai_epi32(
+                _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 8 * i + 16)), 8), 16);
+            const __m128 fa = _mm_cvtepi32_ps(a);
+            const __m128 fb = _mm_cvtepi32_ps(b);
+            _mm_storeu_ps(ch0 + i, _mm_mul_ps(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)), scale));
+            _mm_storeu_ps(ch1 + i, _mm_mul_ps(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1)), scale));
+        }
+#endif
+        for (; i < n; ++i) {
+            int32_t w[2];
+            std::memcpy(w, words + 8 * i, sizeof w);
+            ch0[i] = static_cast<float>(SampleOf24BitWord(w[0]) * kSampleScale);
+            ch1[i] = static_cast<float>(SampleOf24BitWord(w[1]) * kSampleScale);
+        }
+    }
+}
+
+int32_t cDTMFdecoder::FilterAndDetect()
+{
     if ((m_nOptions & kOptionDither) != 0 && m_fNoiseAmplitude > 0.0f) AddDither();
 
     if (FilterChannel(m_Decimator, m_BandpassFilter, m_AuxInputBuffer.get(), " Error m_Decimator.Processing()",
@@ -160,7 +202,7 @@ int32_t cDTMFdecoder::ProcessingFrames(const int32_t* SrcCh0, const int32_t* Src
                       " Error m_DecimatorSilence.Processing()", " Error m_BandpassFilterSilence.Processing()") < 0)
         return -1;
 
-    DetectAndAnalyseDTMFburst(m_Decimator.Output(), m_DecimatorSilence.Output());
+    DetectAndAnalyseDTMFburst(FilteredBlock(0), FilteredBlock(1));
     return m_NSymbolsInReceiveBuf;
 }
 

@@ -94,7 +94,7 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
         // Whole groups of factor inputs, one column each, written row by row
         // so that each row is one contiguous run.
         const int32_t groups = count / factor;
-        for (int32_t r = 0; r < factor; ++r) FirWrite(rows + r * stride + column, copyStride, input + r, groups, factor);
+        FirWriteRows(rows + column, stride, copyStride, factor, input, groups);
         column += groups;
         i = groups * factor;
     }

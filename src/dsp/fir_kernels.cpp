@@ -188,6 +188,56 @@ const BlockFunction<double> kAvx2DoubleBlocks[2][kFirMaxGroups] = {DTMF_AVX2_BLO
                                                                    DTMF_AVX2_BLOCKS(true, double)};
 #undef DTMF_AVX2_BLOCKS
 
+// Floats to doubles, four at a time.
+DTMF_TARGET_AVX2 void ConvertAvx2(const float* in, int n, double* out)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) _mm256_storeu_pd(out + i, _mm256_cvtps_pd(_mm_loadu_ps(in + i)));
+    for (; i < n; ++i) out[i] = static_cast<double>(in[i]);
+}
+
+// Stores n samples in a row and its three copies, four samples a time.
+DTMF_TARGET_AVX2 void WriteCopiesAvx2(double* at, std::ptrdiff_t copyStride, const float* in, int n)
+{
+    double* const c1 = at + (copyStride + 1);
+    double* const c2 = at + 2 * (copyStride + 1);
+    double* const c3 = at + 3 * (copyStride + 1);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(in + i));
+        _mm256_storeu_pd(at + i, v);
+        _mm256_storeu_pd(c1 + i, v);
+        _mm256_storeu_pd(c2 + i, v);
+        _mm256_storeu_pd(c3 + i, v);
+    }
+    for (; i < n; ++i) {
+        const double v = static_cast<double>(in[i]);
+        at[i] = v;
+        c1[i] = v;
+        c2[i] = v;
+        c3[i] = v;
+    }
+}
+
+// Groups of four inputs into four rows: a 4 x 4 transpose per four groups.
+DTMF_TARGET_AVX2 void WriteRows4Avx2(double* rows, std::ptrdiff_t stride, const float* in, int groups)
+{
+    int g = 0;
+    for (; g + 4 <= groups; g += 4) {
+        __m128 a = _mm_loadu_ps(in + 4 * g);
+        __m128 b = _mm_loadu_ps(in + 4 * g + 4);
+        __m128 c = _mm_loadu_ps(in + 4 * g + 8);
+        __m128 d = _mm_loadu_ps(in + 4 * g + 12);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        _mm256_storeu_pd(rows + g, _mm256_cvtps_pd(a));
+        _mm256_storeu_pd(rows + stride + g, _mm256_cvtps_pd(b));
+        _mm256_storeu_pd(rows + 2 * stride + g, _mm256_cvtps_pd(c));
+        _mm256_storeu_pd(rows + 3 * stride + g, _mm256_cvtps_pd(d));
+    }
+    for (; g < groups; ++g)
+        for (int r = 0; r < 4; ++r) rows[r * stride + g] = static_cast<double>(in[4 * g + r]);
+}
+
 // Up to this many taps the AVX2 kernels read the coefficients converted to
 // doubles once per call, one load per tap instead of a load, a conversion
 // and a broadcast.
@@ -250,7 +300,7 @@ void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std
         const int copies = copyStride != 0 ? 1 : 0;
         if (taps <= kDoubleCoefficientTaps) {
             double coefficients[kDoubleCoefficientTaps];
-            for (int j = 0; j < taps; ++j) coefficients[j] = static_cast<double>(c[j]);
+            ConvertAvx2(c, taps, coefficients);
             RunPasses(kAvx2DoubleBlocks[copies], static_cast<const double*>(coefficients), taps, factor, rows,
                       stride, copyStride, column, count, out);
         } else {
@@ -295,6 +345,12 @@ void FirWrite(double* at, std::ptrdiff_t copyStride, const float* in, int n, std
         for (int i = 0; i < n; ++i) at[i] = static_cast<double>(in[i * step]);
         return;
     }
+#if DTMF_FIR_AVX2
+    if (g_bAvx2Fma && step == 1) {
+        WriteCopiesAvx2(at, copyStride, in, n);
+        return;
+    }
+#endif
     // The copies never overlap one another.
     double* __restrict c0 = at;
     double* __restrict c1 = at + (copyStride + 1);
@@ -307,6 +363,18 @@ void FirWrite(double* at, std::ptrdiff_t copyStride, const float* in, int n, std
         c2[i] = v;
         c3[i] = v;
     }
+}
+
+void FirWriteRows(double* rows, std::ptrdiff_t stride, std::ptrdiff_t copyStride, int factor, const float* in,
+                  int groups)
+{
+#if DTMF_FIR_AVX2
+    if (g_bAvx2Fma && factor == 4 && copyStride == 0) {
+        WriteRows4Avx2(rows, stride, in, groups);
+        return;
+    }
+#endif
+    for (int r = 0; r < factor; ++r) FirWrite(rows + r * stride, copyStride, in + r, groups, factor);
 }
 
 void FirMoveBack(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t from, std::ptrdiff_t n)

@@ -64,6 +64,11 @@ double* FirAlign(double* allocation);
 // Stores n samples, in[0], in[step], ..., at logical slots at[0 .. n - 1] of
 // a row and of its copies.
 void FirWrite(double* at, std::ptrdiff_t copyStride, const float* in, int n, std::ptrdiff_t step);
+// Stores groups whole groups of factor inputs, one column of the factor
+// rows (stride doubles apart) each: input factor * g + r goes to row r, slot
+// g.
+void FirWriteRows(double* rows, std::ptrdiff_t stride, std::ptrdiff_t copyStride, int factor, const float* in,
+                  int groups);
 // Moves logical slots from .. from + n - 1 of a row (and its copies) to its
 // start.
 void FirMoveBack(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t from, std::ptrdiff_t n);

@@ -141,6 +141,10 @@ TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilte
         words = words16.data();
     } else {
         words24 = dtmf_test::Interleave24(ch0, ch1);
+        // The decoder reads bits 8 to 23 only: fill the others at random.
+        std::mt19937 bits(3);
+        for (int32_t& w : words24)
+            w = static_cast<int32_t>((static_cast<uint32_t>(w) & 0x00ffff00u) | (bits() & 0xff0000ffu));
         words = words24.data();
     }
     const std::size_t pairs = ch0.size();

@@ -47,27 +47,22 @@ cDTMFparameters::cDTMFparameters() : ::cDTMFparameters()
 
 void cDTMFparameters::SetDefaults()
 {
-    m_nSampleRate = 44100;
-    m_nBytePerINSample = 2;
-    m_nBytePerOUTSample = 2;
-    m_nToneDuration = 40;
-    m_nPauseDuration = 40;
-    m_nSilenceDuration = 40;
-    m_nMinToneDuration = 30;
-    m_nMaxToneDuration = 50;
-    m_nMinPauseDuration = 20;
-    m_nMaxPauseDuration = 50;
-    m_fToneLevel = -12.0f;
-    m_fMinBurstLevel = -30.0f;
-    m_fMinToneLevel = -40.0f;
-    m_fMaxTwist = -10.0f;
-    m_fSilenceLevel = -50.0f;
-    m_fMaxFreqDeviation = 50.0f;
-    m_fGoodFreqDeviation = 10.0f;
-    m_fReserved = 30.0f;
-    m_fValidBlockRatio = 0.625f;
-    m_fMajorityRatio = 0.25f;
-    m_fNoiseLevel = -100.0f;
+    // The host header's helper holds the one list of defaults.
+    ::cDTMFparameters defaults;
+    DTMF_DefaultParameters(&defaults);
+    CopySettableFields(defaults);
+}
+
+void cDTMFparameters::CopySettableFields(const ::cDTMFparameters& source)
+{
+    // Bytes 0..21 and 24..67: the settable fields, not the gap at 22.
+    constexpr std::size_t kIntegersEnd = offsetof(::cDTMFparameters, m_nMaxPauseDuration) + 2;
+    constexpr std::size_t kFloatsBegin = offsetof(::cDTMFparameters, m_fToneLevel);
+    constexpr std::size_t kFloatsEnd = offsetof(::cDTMFparameters, m_bValid);
+    auto* self = reinterpret_cast<unsigned char*>(static_cast<::cDTMFparameters*>(this));
+    const auto* from = reinterpret_cast<const unsigned char*>(&source);
+    std::memcpy(self, from, kIntegersEnd);
+    std::memcpy(self + kFloatsBegin, from + kFloatsBegin, kFloatsEnd - kFloatsBegin);
 }
 
 int16_t cDTMFparameters::Validate(int16_t reset)
@@ -101,16 +96,7 @@ int16_t cDTMFparameters::Validate(int16_t reset)
 
 int cDTMFparameters::CopyFrom(const ::cDTMFparameters* source)
 {
-    if (source != nullptr) {
-        // Bytes 0..21 and 24..67: the settable fields, not the gap at 22.
-        constexpr std::size_t kIntegersEnd = offsetof(::cDTMFparameters, m_nMaxPauseDuration) + 2;
-        constexpr std::size_t kFloatsBegin = offsetof(::cDTMFparameters, m_fToneLevel);
-        constexpr std::size_t kFloatsEnd = offsetof(::cDTMFparameters, m_bValid);
-        auto* self = reinterpret_cast<unsigned char*>(static_cast<::cDTMFparameters*>(this));
-        auto* from = reinterpret_cast<const unsigned char*>(source);
-        std::memcpy(self, from, kIntegersEnd);
-        std::memcpy(self + kFloatsBegin, from + kFloatsBegin, kFloatsEnd - kFloatsBegin);
-    }
+    if (source != nullptr) CopySettableFields(*source);
     return Validate(0);
 }
 

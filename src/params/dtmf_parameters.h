@@ -38,6 +38,7 @@ public:
 
 private:
     void SetDefaults();
+    void CopySettableFields(const ::cDTMFparameters& source);
 };
 
 static_assert(sizeof(cDTMFparameters) == sizeof(::cDTMFparameters), "no data may be added");

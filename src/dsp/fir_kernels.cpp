@@ -250,8 +250,9 @@ bool DetectAvx2Fma()
 }
 
 // Decided once at load; until then (static initialisers of other units)
-// it reads false and the portable kernel runs, with the same results.
-const bool g_bAvx2Fma = DetectAvx2Fma();
+// it reads false and the portable kernel runs, with the same results. Tests
+// may switch it off (fir_kernels_testing).
+bool g_bAvx2Fma = DetectAvx2Fma();
 #endif
 
 // Splits the outputs into passes of at most kFirMaxGroups vectors, as even
@@ -313,6 +314,17 @@ void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std
 }
 
 }  // namespace fir_kernels
+
+namespace fir_kernels_testing {
+void UsePortableKernels(bool portable)
+{
+#if DTMF_FIR_AVX2
+    g_bAvx2Fma = portable ? false : DetectAvx2Fma();
+#else
+    (void)portable;
+#endif
+}
+}  // namespace fir_kernels_testing
 
 void FirSumsPolyphase(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
                       std::ptrdiff_t copyStride, int column, int count, double* out)

@@ -131,6 +131,14 @@ void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std
                    std::ptrdiff_t copyStride, int column, int count, double* out);
 }  // namespace fir_kernels
 
+// Test seam: runs the portable kernels (and lays out new histories without
+// copies) even where AVX2/FMA is available, so that both paths are tested on
+// one machine; false returns to what the processor offers. Results are the
+// same either way, and objects made under one setting work under the other.
+namespace fir_kernels_testing {
+void UsePortableKernels(bool portable);
+}  // namespace fir_kernels_testing
+
 }  // namespace dtmf
 
 #endif

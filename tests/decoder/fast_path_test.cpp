@@ -16,6 +16,7 @@
 #include "dsp/coefficients.h"
 #include "dsp/dither_noise.h"
 #include "dsp/dsp_test_util.h"
+#include "dsp/fir_kernels.h"
 #include "dsp/reference_blocks.h"
 #include "support/test_signal.h"
 
@@ -124,9 +125,14 @@ struct Case {
     int16_t width;
     bool dither;
     int maxChunk;  // up to one frame: every frame is compared; longer: the last of each call
+    bool portable;  // the portable kernels even where AVX2/FMA is available
 };
 
-class DecoderFastPathTest : public ::testing::TestWithParam<Case> {};
+class DecoderFastPathTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override { dtmf::fir_kernels_testing::UsePortableKernels(GetParam().portable); }
+    void TearDown() override { dtmf::fir_kernels_testing::UsePortableKernels(false); }
+};
 
 TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilters)
 {
@@ -238,13 +244,14 @@ TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilte
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesWidthsAndChunks, DecoderFastPathTest,
-                         ::testing::Values(Case{44100, 2, false, 144}, Case{48000, 2, false, 144},
-                                           Case{44100, 4, false, 5000}, Case{48000, 4, false, 5000},
-                                           Case{44100, 2, true, 441}, Case{48000, 4, true, 144}),
+                         ::testing::Values(Case{44100, 2, false, 144, false}, Case{48000, 2, false, 144, false},
+                                           Case{44100, 4, false, 5000, false}, Case{48000, 4, false, 5000, false},
+                                           Case{44100, 2, true, 441, false}, Case{48000, 4, true, 144, false},
+                                           Case{44100, 2, false, 144, true}, Case{48000, 4, false, 5000, true}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::to_string(info.param.rate) + "Hz_" + std::to_string(8 * info.param.width) +
                                     "bit" + (info.param.dither ? "_dither" : "") + "_chunks" +
-                                    std::to_string(info.param.maxChunk);
+                                    std::to_string(info.param.maxChunk) + (info.param.portable ? "_portable" : "");
                          });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "dsp/coefficients.h"
@@ -126,6 +127,14 @@ std::vector<int> Cuts(std::size_t total, int maxPiece, unsigned seed)
     return dtmf_test::RandomPieces(static_cast<int>(total), maxPiece, seed);
 }
 
+// Every block test runs on the kernels this machine dispatches to and on
+// the portable ones (with histories laid out without copies).
+class FirBlocksFastPathTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { dtmf::fir_kernels_testing::UsePortableKernels(GetParam()); }
+    void TearDown() override { dtmf::fir_kernels_testing::UsePortableKernels(false); }
+};
+
 struct FilterCase {
     const char* name;
     const float* taps;
@@ -146,7 +155,7 @@ std::vector<FilterCase> SingleRateCases(const std::vector<float>& odd)
     };
 }
 
-TEST(FirBlocksFastPathTest, FilterMatchesTheReferenceOnLongStreams)
+TEST_P(FirBlocksFastPathTest, FilterMatchesTheReferenceOnLongStreams)
 {
     const std::vector<float> odd = RandomTaps(300, 5);
     const std::vector<float> in = MixedStream(60000, 1);
@@ -177,7 +186,7 @@ TEST(FirBlocksFastPathTest, FilterMatchesTheReferenceOnLongStreams)
     }
 }
 
-TEST(FirBlocksFastPathTest, FilterWritingAheadOfItsInputKeepsTheReadWriteOrder)
+TEST_P(FirBlocksFastPathTest, FilterWritingAheadOfItsInputKeepsTheReadWriteOrder)
 {
     // Output one sample after the input: each output overwrites the next
     // input before it is read, as one read and one write per sample do.
@@ -193,7 +202,7 @@ TEST(FirBlocksFastPathTest, FilterWritingAheadOfItsInputKeepsTheReadWriteOrder)
     EXPECT_TRUE(SameBits(fastBuffer, refBuffer));
 }
 
-TEST(FirBlocksFastPathTest, DecimatorMatchesTheReferenceAtAnyPhase)
+TEST_P(FirBlocksFastPathTest, DecimatorMatchesTheReferenceAtAnyPhase)
 {
     const std::vector<float> odd = RandomTaps(300, 6);
     const std::vector<float> in = MixedStream(60000, 3);
@@ -233,7 +242,7 @@ TEST(FirBlocksFastPathTest, DecimatorMatchesTheReferenceAtAnyPhase)
     }
 }
 
-TEST(FirBlocksFastPathTest, SplitterMatchesTheReferenceOnLongStreams)
+TEST_P(FirBlocksFastPathTest, SplitterMatchesTheReferenceOnLongStreams)
 {
     const std::vector<float> odd = RandomTaps(300, 7);
     const std::vector<float> in = MixedStream(60000, 4);
@@ -259,7 +268,7 @@ TEST(FirBlocksFastPathTest, SplitterMatchesTheReferenceOnLongStreams)
     }
 }
 
-TEST(FirBlocksFastPathTest, EstimatorMatchesTheReferenceBlockByBlock)
+TEST_P(FirBlocksFastPathTest, EstimatorMatchesTheReferenceBlockByBlock)
 {
     const std::vector<float> odd = RandomTaps(300, 8);
     const std::vector<float> in = MixedStream(40000, 5);
@@ -294,5 +303,10 @@ TEST(FirBlocksFastPathTest, EstimatorMatchesTheReferenceBlockByBlock)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FirBlocksFastPathTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Portable" : "Dispatched");
+                         });
 
 }  // namespace

@@ -3,8 +3,8 @@
 // band, so the two bands add up to the delayed input. Also the base of the
 // tone estimator, which reuses its delay line and positions.
 // The delay line is a linear history of doubles read by the fast kernels
-// (fir_kernels.h); WritePos and DelayedPos still report the slots of the
-// circular line of the definition.
+// (fir_kernels.h); WritePos and DelayedPos still report the slots a
+// circular delay line of N slots would use.
 #ifndef DTMF_DSP_FIR_COMPLEMENTARY_H
 #define DTMF_DSP_FIR_COMPLEMENTARY_H
 

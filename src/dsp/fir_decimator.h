@@ -3,7 +3,7 @@
 // delay line. Delay line and phase carry over from call to call.
 // The delay line is kept in polyphase form, one row of doubles per phase,
 // so that consecutive outputs read consecutive slots (fir_kernels.h);
-// WritePos still reports where the circular line of the definition would
+// WritePos still reports where a circular delay line of N slots would
 // write next.
 #ifndef DTMF_DSP_FIR_DECIMATOR_H
 #define DTMF_DSP_FIR_DECIMATOR_H

@@ -3,7 +3,7 @@
 // come in one piece. The coefficient table is borrowed, never copied.
 // The delay line is a linear history of doubles that the fast kernels
 // (fir_kernels.h) read directly; WritePos still reports where the circular
-// line of the definition would write next.
+// delay line of N slots would write next.
 #ifndef DTMF_DSP_FIR_FILTER_H
 #define DTMF_DSP_FIR_FILTER_H
 

@@ -15,7 +15,8 @@ namespace dtmf {
 
 namespace {
 
-// The walk through the taps in their order, shared by both kernels: tap 0
+// The walk through the taps in their order (the AVX2 kernel spells out the
+// same walk): tap 0
 // is row 0 at the output's own column; then, one column further back for
 // each q, taps factor * q - (factor - 1) .. factor * q come from rows
 // factor - 1 down to 0. With factor 1 that is simply one step back per tap.

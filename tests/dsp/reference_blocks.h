@@ -1,5 +1,5 @@
 // The straightforward FIR blocks: circular delay lines of floats and FirSum
-// for every output, exactly as the definition describes them. The library's
+// for every output, the straightforward way. The library's
 // blocks compute the same sums with fast kernels and must match these bit
 // for bit; tests feed both the same streams.
 #ifndef DTMF_TESTS_DSP_REFERENCE_BLOCKS_H

@@ -16,10 +16,9 @@ namespace dtmf {
 namespace {
 
 // The walk through the taps in their order (the AVX2 kernel spells out the
-// same walk): tap 0
-// is row 0 at the output's own column; then, one column further back for
-// each q, taps factor * q - (factor - 1) .. factor * q come from rows
-// factor - 1 down to 0. With factor 1 that is simply one step back per tap.
+// same walk): tap 0 is row 0 at the output's own column; then, one column
+// further back for each q, taps factor * q - (factor - 1) .. factor * q come
+// from rows factor - 1 down to 0. With factor 1 that is simply one step back per tap.
 // Tap(acc, samples, coefficient) adds one tap to every lane.
 template <typename Tap, typename Acc>
 inline void WalkTaps(Acc& acc, const float* c, int taps, int factor, std::ptrdiff_t stride, const double* p0,

@@ -57,15 +57,19 @@ void cDTMFdecoder::DetectAndAnalyseDTMFburst(const float* SrcCh0, const float* S
     }
     if (m_nDecimatedFrameSize < 1) return;
 
+    // The followers are used nowhere else during the loop: local copies stay
+    // in registers (the buffer stores could otherwise alias their floats).
+    cEnvelopeFollower envelopeMaxFollower = m_EnvelopeMax;
+    cEnvelopeFollower envelopeDiffFollower = m_EnvelopeDiff;
     for (int32_t i = 0; i < m_nDecimatedFrameSize; ++i) {
         const float a = SrcCh0[i];
         const float b = SrcCh1[i];
         const float m = std::max(std::fabs(a), std::fabs(b));
         const float d = a - b;
-        m_EnvelopeMax.Update(m);
-        m_EnvelopeDiff.Update(d);
-        const float envelopeMax = m_EnvelopeMax.Value();
-        const float envelopeDiff = m_EnvelopeDiff.Value();
+        envelopeMaxFollower.Update(m);
+        envelopeDiffFollower.Update(d);
+        const float envelopeMax = envelopeMaxFollower.Value();
+        const float envelopeDiff = envelopeDiffFollower.Value();
 
         if (envelopeMax <= m_SilenceLevel) m_BurstState = kPause;
         const bool tone = envelopeDiff > kToneRatio * envelopeMax;
@@ -132,6 +136,8 @@ void cDTMFdecoder::DetectAndAnalyseDTMFburst(const float* SrcCh0, const float* S
             break;
         }
     }
+    m_EnvelopeMax = envelopeMaxFollower;
+    m_EnvelopeDiff = envelopeDiffFollower;
 }
 
 }  // namespace dtmf

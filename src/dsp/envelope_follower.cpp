@@ -45,25 +45,4 @@ int16_t cEnvelopeFollower::Init(float sampleRate, float holdMs, float timeConsta
     return 1;
 }
 
-void cEnvelopeFollower::Update(float input)
-{
-    const float x = std::fabs(input);
-    if (x >= m_fValue) {  // attack, equality included
-        m_fValue = x;
-        m_nHoldCounter = m_nHoldSamples;
-        return;
-    }
-    if (m_nHoldCounter != 0) {  // hold
-        --m_nHoldCounter;
-        m_nReleaseCounter = m_nReleaseSamples;
-        return;
-    }
-    if (m_nReleaseCounter != 0) --m_nReleaseCounter;
-    // The last release step lands on the input; from then on the envelope
-    // follows the input's magnitude.
-    const double k = (m_nReleaseCounter != 0) ? static_cast<double>(m_fCoefficient) : 1.0;
-    const double value = static_cast<double>(m_fValue);
-    m_fValue = static_cast<float>(value - k * (value - static_cast<double>(x)));
-}
-
 }  // namespace dtmf

@@ -5,6 +5,7 @@
 #ifndef DTMF_DSP_ENVELOPE_FOLLOWER_H
 #define DTMF_DSP_ENVELOPE_FOLLOWER_H
 
+#include <cmath>
 #include <cstdint>
 
 namespace dtmf {
@@ -14,8 +15,28 @@ public:
     // 1 on success; 0 (nothing changed) when an argument is negative or not
     // a number, or a length does not fit a sample counter.
     int16_t Init(float sampleRate, float holdMs, float timeConstantMs, float releaseMs);
-    // One sample; the follower works on its magnitude.
-    void Update(float input);
+    // One sample; the follower works on its magnitude. Inline: it runs once
+    // per sample of the burst detector's loop.
+    void Update(float input)
+    {
+        const float x = std::fabs(input);
+        if (x >= m_fValue) {  // attack, equality included
+            m_fValue = x;
+            m_nHoldCounter = m_nHoldSamples;
+            return;
+        }
+        if (m_nHoldCounter != 0) {  // hold
+            --m_nHoldCounter;
+            m_nReleaseCounter = m_nReleaseSamples;
+            return;
+        }
+        if (m_nReleaseCounter != 0) --m_nReleaseCounter;
+        // The last release step lands on the input; from then on the
+        // envelope follows the input's magnitude.
+        const double k = (m_nReleaseCounter != 0) ? static_cast<double>(m_fCoefficient) : 1.0;
+        const double value = static_cast<double>(m_fValue);
+        m_fValue = static_cast<float>(value - k * (value - static_cast<double>(x)));
+    }
     float Value() const { return m_fValue; }
 
     int32_t HoldSamples() const { return m_nHoldSamples; }

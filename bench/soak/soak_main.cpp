@@ -101,6 +101,7 @@ public:
             if (k > 0) Report("missed", m_Outstanding.front());
             const int64_t latency = m_nNow - m_Outstanding[k].endPair;
             if (latency > m_nMaxLatency) m_nMaxLatency = latency;
+            if (latency > m_nTimeout / 40 && m_nLate++ < 20) Report("late (over a second)", m_Outstanding[k]);
             m_Outstanding.erase(m_Outstanding.begin(), m_Outstanding.begin() + static_cast<std::ptrdiff_t>(k + 1));
             ++m_nMatched;
             return;
@@ -144,6 +145,7 @@ private:
     std::deque<dtmf_soak::SentSymbol> m_Outstanding;
     int64_t m_nReceived = 0, m_nMatched = 0, m_nMissed = 0, m_nInvented = 0;
     int64_t m_nMaxLatency = 0;
+    int64_t m_nLate = 0;
 };
 
 void PrintMemory(const char* when, const Memory& m)

@@ -23,6 +23,7 @@ int cFirComplementary::Init(int16_t taps, const float* coefficients, int16_t blo
     m_pHistory = FirAlign(m_pDelayLine.get());
     m_nCopyStride = FirCopyStride(length, copies);
     m_pCoefficients = coefficients;
+    m_pDoubleCoefficients = FirDoubleCoefficients(coefficients, taps);
     m_nTaps = taps;
     m_nWritePos = 0;
     m_nHistoryEnd = taps - 1;  // the samples before the first input count as zero
@@ -62,7 +63,10 @@ int cFirComplementary::Processing(float* lowOut, float* highOut, const float* in
     for (int done = 0; done < count;) {
         const int n = std::min(pass, count - done);
         const double* const newest = Append(input + done, n);
-        FirSumsLinear(m_pCoefficients, m_nTaps, newest, m_nCopyStride, n, low);
+        if (m_pDoubleCoefficients != nullptr)
+            FirSumsLinear(m_pDoubleCoefficients, m_nTaps, newest, m_nCopyStride, n, low);
+        else
+            FirSumsLinear(m_pCoefficients, m_nTaps, newest, m_nCopyStride, n, low);
         for (int i = 0; i < n; ++i) {
             const double delayed = newest[i - delay];
             lowOut[done + i] = static_cast<float>(low[i]);
@@ -79,6 +83,7 @@ void cFirComplementary::Free()
     m_pDelayLine.reset();
     m_nTaps = 0;
     m_pCoefficients = nullptr;
+    m_pDoubleCoefficients = nullptr;
     m_nWritePos = 0;
     m_nDelayedPos = 0;
     m_nBlockLength = 0;

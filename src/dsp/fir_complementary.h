@@ -47,6 +47,8 @@ protected:
 
     int16_t m_nTaps = 0;
     const float* m_pCoefficients = nullptr;
+    // The same table in doubles when it is a built-in one (FirDoubleCoefficients).
+    const double* m_pDoubleCoefficients = nullptr;
     std::unique_ptr<double[]> m_pDelayLine;  // linear history, see fir_kernels.h
     int16_t m_nWritePos = 0;
     int16_t m_nDelayedPos = 0;

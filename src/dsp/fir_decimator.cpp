@@ -40,6 +40,7 @@ int cFirDecimator::Init(int16_t taps, const float* coefficients, int16_t factor,
     m_nTaps = taps;
     m_nFactor = factor;
     m_pCoefficients = coefficients;
+    m_pDoubleCoefficients = FirDoubleCoefficients(coefficients, taps);
     m_nMaxInput = maxInput;
     m_nPhase = 0;
     // Room for the outputs of the longest call: ceil(maxInput / factor).
@@ -114,7 +115,11 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
     double sums[kFirPassOutputs];
     for (int32_t done = 0; done < produced;) {
         const int32_t n = std::min<int32_t>(kFirPassOutputs, produced - done);
-        FirSumsPolyphase(m_pCoefficients, m_nTaps, factor, rows, stride, copyStride, firstOutput + done, n, sums);
+        if (m_pDoubleCoefficients != nullptr)
+            FirSumsPolyphase(m_pDoubleCoefficients, m_nTaps, factor, rows, stride, copyStride, firstOutput + done, n,
+                             sums);
+        else
+            FirSumsPolyphase(m_pCoefficients, m_nTaps, factor, rows, stride, copyStride, firstOutput + done, n, sums);
         for (int32_t k = 0; k < n; ++k) out[done + k] = static_cast<float>(sums[k]);
         done += n;
     }
@@ -129,6 +134,7 @@ void cFirDecimator::Free()
     m_nTaps = 0;
     m_nMaxInput = 0;
     m_pCoefficients = nullptr;
+    m_pDoubleCoefficients = nullptr;
     m_nWritePos = 0;
     m_nFactor = 0;
     m_nPhase = 0;

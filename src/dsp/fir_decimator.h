@@ -48,6 +48,8 @@ private:
     int16_t m_nTaps = 0;
     int16_t m_nMaxInput = 0;
     const float* m_pCoefficients = nullptr;
+    // The same table in doubles when it is a built-in one (FirDoubleCoefficients).
+    const double* m_pDoubleCoefficients = nullptr;
     // m_nFactor rows of m_nRowStride doubles: input sample factor * k + r of
     // the stream sits in row r, column k - (columns moved away so far). The
     // m_nHistoryColumns columns before m_nColumn hold the history the next

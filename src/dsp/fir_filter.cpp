@@ -22,6 +22,7 @@ int cFirFilter::Init(int16_t taps, const float* coefficients)
     m_nCopyStride = FirCopyStride(length, copies);
     m_nTaps = taps;
     m_pCoefficients = coefficients;
+    m_pDoubleCoefficients = FirDoubleCoefficients(coefficients, taps);
     m_nWritePos = 0;
     m_nHistoryEnd = taps - 1;  // the samples before the first input count as zero
     return 1;
@@ -45,7 +46,10 @@ int cFirFilter::Processing(float* output, const float* input, int16_t count)
         m_nHistoryEnd = LinearHistoryMakeRoom(line, m_nCopyStride, m_nTaps, m_nHistoryEnd, n);
         double* const newest = line + m_nHistoryEnd;
         FirWrite(newest, m_nCopyStride, input + done, n, 1);
-        FirSumsLinear(m_pCoefficients, m_nTaps, newest, m_nCopyStride, n, sums);
+        if (m_pDoubleCoefficients != nullptr)
+            FirSumsLinear(m_pDoubleCoefficients, m_nTaps, newest, m_nCopyStride, n, sums);
+        else
+            FirSumsLinear(m_pCoefficients, m_nTaps, newest, m_nCopyStride, n, sums);
         for (int i = 0; i < n; ++i) output[done + i] = static_cast<float>(sums[i]);
         m_nHistoryEnd += n;
         done += n;
@@ -59,6 +63,7 @@ void cFirFilter::Free()
     m_pDelayLine.reset();
     m_nTaps = 0;
     m_pCoefficients = nullptr;
+    m_pDoubleCoefficients = nullptr;
     m_nWritePos = 0;
     m_nHistoryEnd = 0;
     m_pHistory = nullptr;

@@ -62,6 +62,8 @@ public:
 private:
     int16_t m_nTaps = 0;
     const float* m_pCoefficients = nullptr;
+    // The same table in doubles when it is a built-in one (FirDoubleCoefficients).
+    const double* m_pDoubleCoefficients = nullptr;
     // Linear history: the taps - 1 samples before slot m_nHistoryEnd are the
     // most recent inputs, oldest first; new samples are appended there and
     // the tail is moved back to the start when the line is full.

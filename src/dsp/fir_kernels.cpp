@@ -1,5 +1,7 @@
 #include "dsp/fir_kernels.h"
 
+#include "dsp/coefficients.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -20,8 +22,8 @@ namespace {
 // further back for each q, taps factor * q - (factor - 1) .. factor * q come
 // from rows factor - 1 down to 0. With factor 1 that is simply one step back per tap.
 // Tap(acc, samples, coefficient) adds one tap to every lane.
-template <typename Tap, typename Acc>
-inline void WalkTaps(Acc& acc, const float* c, int taps, int factor, std::ptrdiff_t stride, const double* p0,
+template <typename Tap, typename Acc, typename T>
+inline void WalkTaps(Acc& acc, const T* c, int taps, int factor, std::ptrdiff_t stride, const double* p0,
                      Tap tap)
 {
     if (factor == 1) {
@@ -52,12 +54,12 @@ inline const double* AlignedCopy(const double* p, std::ptrdiff_t copyStride)
 }
 
 // Reads the logical row (copy 0) whether or not there are copies.
-template <int B>
-void BlockPortable(const float* c, int taps, int factor, std::ptrdiff_t stride, std::ptrdiff_t /*copyStride*/,
+template <int B, typename T>
+void BlockPortable(const T* c, int taps, int factor, std::ptrdiff_t stride, std::ptrdiff_t /*copyStride*/,
                    const double* p0, double* out)
 {
     PortableAcc<B> acc{};  // every sum starts at +0, as FirSum's does
-    WalkTaps(acc, c, taps, factor, stride, p0, [](PortableAcc<B>& a, const double* x, float coefficient) {
+    WalkTaps(acc, c, taps, factor, stride, p0, [](PortableAcc<B>& a, const double* x, T coefficient) {
         const double k = static_cast<double>(coefficient);
         for (int i = 0; i < B * kFirLanes; ++i) a.lane[i] += k * x[i];
     });
@@ -168,11 +170,15 @@ template <typename T>
 using BlockFunction = void (*)(const T*, int, int, std::ptrdiff_t, std::ptrdiff_t, const double*, double*);
 
 // Kernels for 1..kFirMaxGroups groups, indexed by the group count minus one.
-const BlockFunction<float> kPortableBlocks[kFirMaxGroups] = {
-    &BlockPortable<1>, &BlockPortable<2>, &BlockPortable<3>, &BlockPortable<4>,
-    &BlockPortable<5>, &BlockPortable<6>, &BlockPortable<7>, &BlockPortable<8>,
-    &BlockPortable<9>, &BlockPortable<10>, &BlockPortable<11>, &BlockPortable<12>,
-};
+#define DTMF_PORTABLE_BLOCKS(T)                                                                              \
+    {                                                                                                        \
+        &BlockPortable<1, T>, &BlockPortable<2, T>, &BlockPortable<3, T>, &BlockPortable<4, T>,              \
+            &BlockPortable<5, T>, &BlockPortable<6, T>, &BlockPortable<7, T>, &BlockPortable<8, T>,          \
+            &BlockPortable<9, T>, &BlockPortable<10, T>, &BlockPortable<11, T>, &BlockPortable<12, T>,       \
+    }
+const BlockFunction<float> kPortableBlocks[kFirMaxGroups] = DTMF_PORTABLE_BLOCKS(float);
+const BlockFunction<double> kPortableDoubleBlocks[kFirMaxGroups] = DTMF_PORTABLE_BLOCKS(double);
+#undef DTMF_PORTABLE_BLOCKS
 
 #if DTMF_FIR_AVX2
 #define DTMF_AVX2_BLOCKS(copies, T)                                                                          \
@@ -313,6 +319,19 @@ void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std
     RunPasses(kPortableBlocks, c, taps, factor, rows, stride, copyStride, column, count, out);
 }
 
+void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
+                   std::ptrdiff_t copyStride, int column, int count, double* out)
+{
+#if DTMF_FIR_AVX2
+    if (g_bAvx2Fma) {
+        const int copies = copyStride != 0 ? 1 : 0;
+        RunPasses(kAvx2DoubleBlocks[copies], c, taps, factor, rows, stride, copyStride, column, count, out);
+        return;
+    }
+#endif
+    RunPasses(kPortableDoubleBlocks, c, taps, factor, rows, stride, copyStride, column, count, out);
+}
+
 }  // namespace fir_kernels
 
 namespace fir_kernels_testing {
@@ -330,6 +349,48 @@ void FirSumsPolyphase(const float* c, int taps, int factor, const double* rows, 
                       std::ptrdiff_t copyStride, int column, int count, double* out)
 {
     fir_kernels::PolyphaseAvx2(c, taps, factor, rows, stride, copyStride, column, count, out);
+}
+
+void FirSumsPolyphase(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
+                      std::ptrdiff_t copyStride, int column, int count, double* out)
+{
+    fir_kernels::PolyphaseAvx2(c, taps, factor, rows, stride, copyStride, column, count, out);
+}
+
+namespace {
+// The built-in tables in doubles, made on first use (no allocation).
+struct BuiltInDoubles {
+    struct Entry {
+        const float* table;
+        int taps;
+        const double* doubles;
+    };
+    double decimator[kDecimatorTaps];
+    double bandpass[kBandpassTaps];
+    double complementary[kComplementaryTaps];
+    double complementary12000[kComplementaryTaps];
+    double hilbert[kHilbertTaps];
+    Entry entries[5];
+
+    BuiltInDoubles()
+        : entries{{DecimatorCoefficients, kDecimatorTaps, decimator},
+                  {BandpassCoefficients, kBandpassTaps, bandpass},
+                  {ComplementaryCoefficients, kComplementaryTaps, complementary},
+                  {ComplementaryCoefficients12000, kComplementaryTaps, complementary12000},
+                  {HilbertCoefficients, kHilbertTaps, hilbert}}
+    {
+        for (const Entry& e : entries)
+            for (int j = 0; j < e.taps; ++j) const_cast<double*>(e.doubles)[j] = static_cast<double>(e.table[j]);
+    }
+};
+}  // namespace
+
+const double* FirDoubleCoefficients(const float* c, int taps)
+{
+    static const BuiltInDoubles kBuiltIn;
+    for (const BuiltInDoubles::Entry& e : kBuiltIn.entries)
+        if (e.table == c && e.taps >= taps) return e.doubles;
+    return nullptr;
 }
 
 bool FirUseCopies() { return fir_kernels::HasAvx2Fma(); }
@@ -406,6 +467,12 @@ int32_t LinearHistoryMakeRoom(double* line, std::ptrdiff_t copyStride, int taps,
 }
 
 void FirSumsLinear(const float* c, int taps, const double* newest, std::ptrdiff_t copyStride, int count,
+                   double* out)
+{
+    fir_kernels::PolyphaseAvx2(c, taps, 1, newest, 0, copyStride, 0, count, out);
+}
+
+void FirSumsLinear(const double* c, int taps, const double* newest, std::ptrdiff_t copyStride, int count,
                    double* out)
 {
     fir_kernels::PolyphaseAvx2(c, taps, 1, newest, 0, copyStride, 0, count, out);

@@ -82,6 +82,9 @@ void FirMoveBack(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t from, st
 // out[0 .. FirPaddedCount(count) - 1].
 void FirSumsLinear(const float* c, int taps, const double* newest, std::ptrdiff_t copyStride, int count,
                    double* out);
+// The same with the coefficients already in doubles (FirDoubleCoefficients).
+void FirSumsLinear(const double* c, int taps, const double* newest, std::ptrdiff_t copyStride, int count,
+                   double* out);
 
 // Decimating sums over a polyphase history of factor rows, stride doubles
 // apart: sample factor * k + r of the stream is rows[r * stride + k], and
@@ -94,6 +97,15 @@ void FirSumsLinear(const float* c, int taps, const double* newest, std::ptrdiff_
 // copies pass their copyStride (rows then 32-byte aligned), others 0.
 void FirSumsPolyphase(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
                       std::ptrdiff_t copyStride, int column, int count, double* out);
+void FirSumsPolyphase(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
+                      std::ptrdiff_t copyStride, int column, int count, double* out);
+
+// The first taps coefficients of c in doubles when c is one of the built-in
+// tables of coefficients.h, else null. Those tables are constant, so their
+// doubles are made once and shared, and a block that uses them skips the
+// conversion on every call; any other table is borrowed as it is and
+// converted at each call, so changes to it still take effect.
+const double* FirDoubleCoefficients(const float* c, int taps);
 
 // A linear history of doubles for a single-rate filter: the taps - 1 most
 // recent samples end just before slot `end`, new samples are appended at
@@ -128,6 +140,8 @@ void PolyphasePortable(const float* c, int taps, int factor, const double* rows,
                        std::ptrdiff_t copyStride, int column, int count, double* out);
 // Falls back to the portable kernel where AVX2/FMA is not available.
 void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
+                   std::ptrdiff_t copyStride, int column, int count, double* out);
+void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
                    std::ptrdiff_t copyStride, int column, int count, double* out);
 }  // namespace fir_kernels
 

@@ -47,7 +47,10 @@ int cToneEstimation::Processing(float* /*lowOut*/, float* /*highOut*/, const flo
     for (int done = 0; done < count;) {
         const int n = std::min(kFirPassOutputs, count - done);
         const double* const newest = Append(input + done, n);
-        FirSumsLinear(m_pCoefficients, m_nTaps, newest, m_nCopyStride, n, quadrature);
+        if (m_pDoubleCoefficients != nullptr)
+            FirSumsLinear(m_pDoubleCoefficients, m_nTaps, newest, m_nCopyStride, n, quadrature);
+        else
+            FirSumsLinear(m_pCoefficients, m_nTaps, newest, m_nCopyStride, n, quadrature);
         for (int i = 0; i < n; ++i) {
             const double q = quadrature[i];
             const double in = newest[i - delay];

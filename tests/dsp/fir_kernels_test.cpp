@@ -90,6 +90,11 @@ TEST(FirKernelsTest, BothVariantsGiveTheFirSumOfEveryOutput)
         dtmf::fir_kernels::PolyphasePortable(c.data(), taps, factor, rows, stride, copyStride, column, count,
                                              portable.data());
         dtmf::fir_kernels::PolyphaseAvx2(c.data(), taps, factor, rows, stride, copyStride, column, count, avx2.data());
+        // The entry that takes coefficients already in doubles.
+        const std::vector<double> cd(c.begin(), c.end());
+        std::vector<double> fromDoubles(portable.size());
+        dtmf::fir_kernels::PolyphaseAvx2(cd.data(), taps, factor, rows, stride, copyStride, column, count,
+                                         fromDoubles.data());
         for (int m = 0; m < count; ++m) {
             // FirSum over a circular line holding exactly the taps samples
             // that end at the output's input, newest in the last slot.
@@ -104,8 +109,36 @@ TEST(FirKernelsTest, BothVariantsGiveTheFirSumOfEveryOutput)
             ASSERT_EQ(std::signbit(portable[k]), std::signbit(expected));
             ASSERT_EQ(avx2[k], expected) << "trial " << trial << " output " << m;
             ASSERT_EQ(std::signbit(avx2[k]), std::signbit(expected));
+            ASSERT_EQ(fromDoubles[k], expected) << "trial " << trial << " output " << m;
+            ASSERT_EQ(std::signbit(fromDoubles[k]), std::signbit(expected));
         }
     }
+}
+
+TEST(FirKernelsTest, DoubleCoefficientsOnlyForTheBuiltInTables)
+{
+    // The built-in tables are constant and get shared doubles; a caller's
+    // table must stay borrowed (converted at each call) so that changes to
+    // it take effect.
+    const struct {
+        const float* table;
+        int taps;
+    } builtIn[] = {
+        {dtmf::DecimatorCoefficients, dtmf::kDecimatorTaps},
+        {dtmf::BandpassCoefficients, dtmf::kBandpassTaps},
+        {dtmf::ComplementaryCoefficients, dtmf::kComplementaryTaps},
+        {dtmf::ComplementaryCoefficients12000, dtmf::kComplementaryTaps},
+        {dtmf::HilbertCoefficients, dtmf::kHilbertTaps},
+    };
+    for (const auto& t : builtIn) {
+        const double* d = dtmf::FirDoubleCoefficients(t.table, t.taps);
+        ASSERT_NE(d, nullptr);
+        for (int j = 0; j < t.taps; ++j) ASSERT_EQ(d[j], static_cast<double>(t.table[j]));
+        EXPECT_EQ(dtmf::FirDoubleCoefficients(t.table, t.taps - 1), d);  // a shorter filter on the same table
+        EXPECT_EQ(dtmf::FirDoubleCoefficients(t.table, t.taps + 1), nullptr);  // would read past the table
+    }
+    const std::vector<float> copy(dtmf::BandpassCoefficients, dtmf::BandpassCoefficients + dtmf::kBandpassTaps);
+    EXPECT_EQ(dtmf::FirDoubleCoefficients(copy.data(), dtmf::kBandpassTaps), nullptr);
 }
 
 TEST(FirKernelsTest, ReportsTheVectorPath)

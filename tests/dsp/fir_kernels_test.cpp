@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -298,6 +299,26 @@ TEST_P(FirBlocksFastPathTest, SplitterMatchesTheReferenceOnLongStreams)
         }
         ASSERT_TRUE(SameBits(low, refLow));
         ASSERT_TRUE(SameBits(high, refHigh));
+    }
+}
+
+TEST(FirKernelsTest, EstimatorPeakPassesOverNaNsAsTheReferenceDoes)
+{
+    // The peak is kept as separate maxima of the two parts: with NaNs and
+    // infinities in the stream it must still be the reference's fmax of all.
+    std::vector<float> in = MixedStream(4000, 9);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 300; i < in.size(); i += 517) in[i] = nan;
+    in[1000] = inf;
+    in[2500] = -inf;
+    dtmf::cToneEstimation fast;
+    ASSERT_EQ(fast.Init(dtmf::kHilbertTaps, dtmf::HilbertCoefficients, 36), 1);
+    dtmf_test::RefToneEstimation ref(dtmf::kHilbertTaps, dtmf::HilbertCoefficients, 36);
+    for (std::size_t at = 0; at + 36 <= in.size(); at += 36) {
+        ASSERT_EQ(fast.Processing(nullptr, nullptr, in.data() + at, 36), 1);
+        const dtmf_test::ToneResult r = ref.Processing(in.data() + at, 36);
+        ASSERT_EQ(dtmf_test::Bits(fast.PeakMagnitude()), dtmf_test::Bits(r.peak)) << "at " << at;
     }
 }
 

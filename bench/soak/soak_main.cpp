@@ -11,7 +11,7 @@
 // fault that time brings (--tone-ms 35 48 shows them).
 //
 // Exits with 1 when a symbol was missed, changed or invented, or when the
-// resident memory grew (by more than 64 KiB) between the start and the end.
+// resident memory grew (by more than 256 KiB) between the start and the end.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -267,7 +267,11 @@ int main(int argc, char** argv)
     std::printf("speed: %.0f x real time (%.1f s)\n", audioHours * 3600.0 / seconds, seconds);
     PrintMemory("start", start);
     PrintMemory("end  ", end);
-    const bool grew = end.rss - start.rss > 64 || end.hwm - start.hwm > 64;
+    // Rare code paths touch a few pages of code for the first time late in a
+    // run (tens of KiB); a leak of one byte per call would be well over a
+    // MiB in a day of traffic (some 1.5 million calls).
+    const long kToleranceKiB = 256;
+    const bool grew = end.rss - start.rss > kToleranceKiB || end.hwm - start.hwm > kToleranceKiB;
     const bool ok = checker.Errors() == 0 && failedCalls == 0 && !grew;
     std::printf("soak: %s%s\n", ok ? "PASS" : "FAIL", grew ? " (resident memory grew)" : "");
     return ok ? 0 : 1;

@@ -39,12 +39,7 @@ int cToneEstimation::Processing(float* /*lowOut*/, float* /*highOut*/, const flo
     double sumRe = 0.0;
     double sumQQ = 0.0;
     double sumII = 0.0;
-    // The largest magnitude so far, NaNs passed over as fmax does. All the
-    // magnitudes are +0 or more, so the largest is the same whatever the
-    // order: one running maximum per part breaks the chain of comparisons
-    // through a single one.
-    double peakQ = 0.0;
-    double peakI = 0.0;
+    double peak = 0.0;
     float prevInPhase = m_fPrevInPhase;
     float prevQuadrature = m_fPrevQuadrature;
     const int delay = Delay();
@@ -59,10 +54,11 @@ int cToneEstimation::Processing(float* /*lowOut*/, float* /*highOut*/, const flo
         for (int i = 0; i < n; ++i) {
             const double q = quadrature[i];
             const double in = newest[i - delay];
+            // The largest magnitude so far, NaNs passed over as fmax does.
             const double magnitudeQ = std::fabs(q);
             const double magnitudeI = std::fabs(in);
-            if (magnitudeQ > peakQ) peakQ = magnitudeQ;
-            if (magnitudeI > peakI) peakI = magnitudeI;
+            if (magnitudeQ > peak) peak = magnitudeQ;
+            if (magnitudeI > peak) peak = magnitudeI;
             const double prevI = static_cast<double>(prevInPhase);
             const double prevQ = static_cast<double>(prevQuadrature);
             sumIm += prevI * q - prevQ * in;
@@ -77,7 +73,7 @@ int cToneEstimation::Processing(float* /*lowOut*/, float* /*highOut*/, const flo
     m_fPrevInPhase = prevInPhase;
     m_fPrevQuadrature = prevQuadrature;
     Advance(count);
-    m_fPeakMagnitude = static_cast<float>(peakI > peakQ ? peakI : peakQ);
+    m_fPeakMagnitude = static_cast<float>(peak);
 
     double energy = sumQQ + sumII;
     double im = sumIm;

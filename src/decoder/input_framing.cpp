@@ -64,7 +64,7 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
     // the carry-over is put together first, so that the carry-over can
     // become this call's remainder before any frame is processed.
     const int32_t frames = total / m_nFrameSize;
-    uint8_t firstFrame[2 * kFrameSize * sizeof(int32_t)];
+    uint8_t firstFrame[2 * static_cast<std::size_t>(kFrameSize) * sizeof(int32_t)];
     if (total > 0) {
         if (carried > 0) {
             std::memcpy(firstFrame, m_pInputAuxBuffer.get(), static_cast<std::size_t>(carried) * pairBytes);
@@ -154,7 +154,7 @@ void cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
 #if defined(__SSE2__)
         const __m128 scale = _mm_set1_ps(static_cast<float>(kSampleScale));
         for (; i + 4 <= n; i += 4) {
-            const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4 * i));
+            const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4 * static_cast<std::ptrdiff_t>(i)));
             const __m128i first = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
             const __m128i second = _mm_srai_epi32(pairs, 16);
             _mm_storeu_ps(ch0 + i, _mm_mul_ps(_mm_cvtepi32_ps(first), scale));
@@ -163,7 +163,7 @@ void cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
 #endif
         for (; i < n; ++i) {
             int16_t w[2];
-            std::memcpy(w, words + 4 * i, sizeof w);
+            std::memcpy(w, words + 4 * static_cast<std::ptrdiff_t>(i), sizeof w);
             ch0[i] = static_cast<float>(w[0] * kSampleScale);
             ch1[i] = static_cast<float>(w[1] * kSampleScale);
         }
@@ -173,9 +173,9 @@ void cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
         for (; i + 4 <= n; i += 4) {
             // Bits 8 to 23 of each word, sign-extended.
             const __m128i a = _mm_srai_epi32(
-                _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 8 * i)), 8), 16);
+                _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 8 * static_cast<std::ptrdiff_t>(i))), 8), 16);
             const __m128i b = _mm_srai_epi32(
-                _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 8 * i + 16)), 8), 16);
+                _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 8 * static_cast<std::ptrdiff_t>(i) + 16)), 8), 16);
             const __m128 fa = _mm_cvtepi32_ps(a);
             const __m128 fb = _mm_cvtepi32_ps(b);
             _mm_storeu_ps(ch0 + i, _mm_mul_ps(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)), scale));
@@ -184,7 +184,7 @@ void cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
 #endif
         for (; i < n; ++i) {
             int32_t w[2];
-            std::memcpy(w, words + 8 * i, sizeof w);
+            std::memcpy(w, words + 8 * static_cast<std::ptrdiff_t>(i), sizeof w);
             ch0[i] = static_cast<float>(SampleOf24BitWord(w[0]) * kSampleScale);
             ch1[i] = static_cast<float>(SampleOf24BitWord(w[1]) * kSampleScale);
         }

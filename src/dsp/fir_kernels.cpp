@@ -85,7 +85,7 @@ DTMF_TARGET_AVX2 inline void TapAvx2Aligned(Avx2Acc<B>& acc, const double* align
 {
     const __m256d k = Broadcast(coefficient);
 #pragma GCC unroll 16
-    for (int b = 0; b < B; ++b) acc.v[b] = _mm256_fmadd_pd(k, _mm256_load_pd(aligned + kFirLanes * b), acc.v[b]);
+    for (int b = 0; b < B; ++b) acc.v[b] = _mm256_fmadd_pd(k, _mm256_load_pd(aligned + kLaneStride * b), acc.v[b]);
 }
 
 template <int B, bool kCopies, typename T>
@@ -96,11 +96,11 @@ DTMF_TARGET_AVX2 inline void TapAvx2(Avx2Acc<B>& acc, const double* x, std::ptrd
         const double* aligned = AlignedCopy(x, copyStride);
 #pragma GCC unroll 16
         for (int b = 0; b < B; ++b)
-            acc.v[b] = _mm256_fmadd_pd(k, _mm256_load_pd(aligned + kFirLanes * b), acc.v[b]);
+            acc.v[b] = _mm256_fmadd_pd(k, _mm256_load_pd(aligned + kLaneStride * b), acc.v[b]);
     } else {
 #pragma GCC unroll 16
         for (int b = 0; b < B; ++b)
-            acc.v[b] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kFirLanes * b), acc.v[b]);
+            acc.v[b] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kLaneStride * b), acc.v[b]);
     }
 }
 
@@ -162,7 +162,7 @@ DTMF_TARGET_AVX2 void BlockAvx2(const T* c, int taps, int factor, std::ptrdiff_t
         }
     }
 #pragma GCC unroll 16
-    for (int b = 0; b < B; ++b) _mm256_storeu_pd(out + kFirLanes * b, acc.v[b]);
+    for (int b = 0; b < B; ++b) _mm256_storeu_pd(out + kLaneStride * b, acc.v[b]);
 }
 #endif
 
@@ -230,10 +230,11 @@ DTMF_TARGET_AVX2 void WriteRows4Avx2(double* rows, std::ptrdiff_t stride, const 
 {
     int g = 0;
     for (; g + 4 <= groups; g += 4) {
-        __m128 a = _mm_loadu_ps(in + 4 * g);
-        __m128 b = _mm_loadu_ps(in + 4 * g + 4);
-        __m128 c = _mm_loadu_ps(in + 4 * g + 8);
-        __m128 d = _mm_loadu_ps(in + 4 * g + 12);
+        const float* group = in + 4 * static_cast<std::ptrdiff_t>(g);
+        __m128 a = _mm_loadu_ps(group);
+        __m128 b = _mm_loadu_ps(group + 4);
+        __m128 c = _mm_loadu_ps(group + 8);
+        __m128 d = _mm_loadu_ps(group + 12);
         _MM_TRANSPOSE4_PS(a, b, c, d);
         _mm256_storeu_pd(rows + g, _mm256_cvtps_pd(a));
         _mm256_storeu_pd(rows + stride + g, _mm256_cvtps_pd(b));
@@ -249,7 +250,7 @@ DTMF_TARGET_AVX2 void WriteRows4Avx2(double* rows, std::ptrdiff_t stride, const 
 // and a broadcast.
 constexpr int kDoubleCoefficientTaps = 512;
 
-bool DetectAvx2Fma()
+bool DetectAvx2Fma() noexcept
 {
     __builtin_cpu_init();  // may run before the constructors that would do it
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -274,8 +275,8 @@ void RunPasses(const BlockFunction<T>* blocks, const T* c, int taps, int factor,
         const int left = groups - done;
         const int passes = (left + kFirMaxGroups - 1) / kFirMaxGroups;
         const int size = (left + passes - 1) / passes;
-        blocks[size - 1](c, taps, factor, stride, copyStride, rows + column + kFirLanes * done,
-                         out + kFirLanes * done);
+        blocks[size - 1](c, taps, factor, stride, copyStride, rows + column + kLaneStride * done,
+                         out + kLaneStride * done);
         done += size;
     }
 }

@@ -32,6 +32,8 @@ namespace dtmf {
 // Outputs computed side by side in one vector, and the most vectors one pass
 // keeps in registers.
 constexpr int kFirLanes = 4;
+// The lane count as a pointer offset, so that offsets are formed in ptrdiff_t.
+constexpr std::ptrdiff_t kLaneStride = kFirLanes;
 constexpr int kFirMaxGroups = 12;
 
 // The most outputs the blocks hand to one kernel call; their scratch

@@ -249,12 +249,12 @@ def fit_hilbert():
 
 def fit_remez(name, free):
     """Least-squares fit of the named design parameters to the reference taps."""
-    spec = dict(REMEZ_DESIGNS[name])
+    design = dict(REMEZ_DESIGNS[name])
     reference = REFERENCE_TAPS[name]
     reference_sum = REFERENCE_SUMS[name]
 
     def unpack(p):
-        s = dict(spec)
+        s = dict(design)
         edges, weight = list(s["edges"]), list(s["weight"])
         for (kind, index), value in zip(free, p):
             if kind == "edge":
@@ -270,7 +270,7 @@ def fit_remez(name, free):
         r.append((h.sum() - reference_sum) / reference_sum)
         return np.array(r)
 
-    p0 = [spec["edges"][i] if kind == "edge" else spec["weight"][i] for kind, i in free]
+    p0 = [design["edges"][i] if kind == "edge" else design["weight"][i] for kind, i in free]
     scale = [abs(v) * 1e-3 or 1.0 for v in p0]
     result = scipy.optimize.least_squares(residual, p0, x_scale=scale, diff_step=1e-7,
                                           xtol=1e-15, ftol=1e-15)
@@ -441,15 +441,15 @@ def report(sets):
 
 def run_fit():
     print("Decimator:")
-    spec, before, after = fit_remez("DecimatorCoefficients",
+    design, before, after = fit_remez("DecimatorCoefficients",
                                     [("weight", 1), ("edge", 1), ("edge", 2)])
     print("  held: worst deviation %.3g; fitted %s %s: %.3g" %
-          (before, spec["edges"], spec["weight"], after))
+          (before, design["edges"], design["weight"], after))
     print("Splitter:")
-    spec, before, after = fit_remez("ComplementaryCoefficients",
+    design, before, after = fit_remez("ComplementaryCoefficients",
                                     [("weight", 0), ("edge", 1), ("edge", 2)])
     print("  held: worst deviation %.3g; fitted %s %s: %.3g" %
-          (before, spec["edges"], spec["weight"], after))
+          (before, design["edges"], design["weight"], after))
     print("Hilbert (linear program):")
     fitted, bound = fit_hilbert()
     print("  minimax deviation over the wide band: %.4g" % bound)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/allocation.h"
 #include "dsp/fir_kernels.h"
 
 namespace dtmf {
@@ -12,35 +11,18 @@ cFirComplementary::~cFirComplementary() { Free(); }
 int cFirComplementary::Init(int16_t taps, const float* coefficients, int16_t blockLength)
 {
     if (taps < 1 || coefficients == nullptr) return 0;
-    m_pDelayLine.reset();
-    const bool copies = FirUseCopies();
-    const std::ptrdiff_t length = LinearHistoryLength(taps);
-    m_pDelayLine = AllocateArray<double>(FirAllocation(FirRowDoubles(length, copies)));
-    if (!m_pDelayLine) {
+    if (!m_History.Init(taps, coefficients)) {
         Free();
         return 0;
     }
-    m_pHistory = FirAlign(m_pDelayLine.get());
-    m_nCopyStride = FirCopyStride(length, copies);
     m_pCoefficients = coefficients;
-    m_pDoubleCoefficients = FirDoubleCoefficients(coefficients, taps);
     m_nTaps = taps;
     m_nWritePos = 0;
-    m_nHistoryEnd = taps - 1;  // the samples before the first input count as zero
     // The read position trails the write position by the delay of a
     // symmetric filter of this length, (N - 1) / 2 samples.
     m_nDelayedPos = static_cast<int16_t>((taps - (taps - 1) / 2) % taps);
     m_nBlockLength = blockLength > 0 ? blockLength : static_cast<int16_t>(1);
     return 1;
-}
-
-const double* cFirComplementary::Append(const float* input, int n)
-{
-    m_nHistoryEnd = LinearHistoryMakeRoom(m_pHistory, m_nCopyStride, m_nTaps, m_nHistoryEnd, n);
-    double* const newest = m_pHistory + m_nHistoryEnd;
-    FirWrite(newest, m_nCopyStride, input, n, 1);
-    m_nHistoryEnd += n;
-    return newest;
 }
 
 void cFirComplementary::Advance(int16_t count)
@@ -52,7 +34,7 @@ void cFirComplementary::Advance(int16_t count)
 int cFirComplementary::Processing(float* lowOut, float* highOut, const float* input, int16_t count)
 {
     if (lowOut == nullptr || highOut == nullptr || input == nullptr || count < 1 ||
-        !m_pDelayLine || m_pCoefficients == nullptr)
+        !m_History.IsAllocated() || m_pCoefficients == nullptr)
         return 0;
     // The whole pass is read before any band is written, so a band may be
     // written over the input; a band that starts inside the input would
@@ -62,11 +44,8 @@ int cFirComplementary::Processing(float* lowOut, float* highOut, const float* in
     double low[kFirPassOutputs];
     for (int done = 0; done < count;) {
         const int n = std::min(pass, count - done);
-        const double* const newest = Append(input + done, n);
-        if (m_pDoubleCoefficients != nullptr)
-            FirSumsLinear(m_pDoubleCoefficients, m_nTaps, newest, m_nCopyStride, n, low);
-        else
-            FirSumsLinear(m_pCoefficients, m_nTaps, newest, m_nCopyStride, n, low);
+        const double* const newest = m_History.Append(input + done, n);
+        m_History.Sums(newest, n, low);
         for (int i = 0; i < n; ++i) {
             const double delayed = newest[i - delay];
             lowOut[done + i] = static_cast<float>(low[i]);
@@ -80,16 +59,12 @@ int cFirComplementary::Processing(float* lowOut, float* highOut, const float* in
 
 void cFirComplementary::Free()
 {
-    m_pDelayLine.reset();
+    m_History.Free();
     m_nTaps = 0;
     m_pCoefficients = nullptr;
-    m_pDoubleCoefficients = nullptr;
     m_nWritePos = 0;
     m_nDelayedPos = 0;
     m_nBlockLength = 0;
-    m_nHistoryEnd = 0;
-    m_pHistory = nullptr;
-    m_nCopyStride = 0;
 }
 
 }  // namespace dtmf

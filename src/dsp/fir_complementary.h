@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/linear_history.h"
+
 namespace dtmf {
 
 class cFirComplementary {
@@ -34,12 +36,9 @@ public:
     int16_t WritePos() const { return m_nWritePos; }
     int16_t DelayedPos() const { return m_nDelayedPos; }
     int16_t BlockLength() const { return m_nBlockLength; }
-    bool HasDelayLine() const { return m_pDelayLine != nullptr; }
+    bool HasDelayLine() const { return m_History.IsAllocated(); }
 
 protected:
-    // Appends n (at most kFirPassOutputs) samples to the history and returns
-    // the slot of the first; the filter sums of the n samples end there.
-    const double* Append(const float* input, int n);
     // Steps the reported positions on by the count of a whole call.
     void Advance(int16_t count);
     // How many samples the delayed input trails the newest: (taps - 1) / 2.
@@ -47,15 +46,11 @@ protected:
 
     int16_t m_nTaps = 0;
     const float* m_pCoefficients = nullptr;
-    // The same table in doubles when it is a built-in one (FirDoubleCoefficients).
-    const double* m_pDoubleCoefficients = nullptr;
-    std::unique_ptr<double[]> m_pDelayLine;  // linear history, see fir_kernels.h
+    cLinearHistory m_History;  // the delay line
+    // Positions a circular delay line of m_nTaps would write and read next.
     int16_t m_nWritePos = 0;
     int16_t m_nDelayedPos = 0;
     int16_t m_nBlockLength = 0;
-    int32_t m_nHistoryEnd = 0;
-    double* m_pHistory = nullptr;  // aligned view of m_pDelayLine: the line and its copies
-    std::ptrdiff_t m_nCopyStride = 0;
 };
 
 }  // namespace dtmf

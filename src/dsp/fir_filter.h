@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/linear_history.h"
+
 namespace dtmf {
 
 // The filter sum shared by every FIR block: y = sum of c[j] * x(n - j) over
@@ -57,22 +59,14 @@ public:
     int16_t Taps() const { return m_nTaps; }
     int16_t WritePos() const { return m_nWritePos; }
     const float* Coefficients() const { return m_pCoefficients; }
-    bool HasDelayLine() const { return m_pDelayLine != nullptr; }
+    bool HasDelayLine() const { return m_History.IsAllocated(); }
 
 private:
     int16_t m_nTaps = 0;
     const float* m_pCoefficients = nullptr;
-    // The same table in doubles when it is a built-in one (FirDoubleCoefficients).
-    const double* m_pDoubleCoefficients = nullptr;
-    // Linear history: the taps - 1 samples before slot m_nHistoryEnd are the
-    // most recent inputs, oldest first; new samples are appended there and
-    // the tail is moved back to the start when the line is full.
-    // the line and its copies are m_pHistory, an aligned view into it.
-    std::unique_ptr<double[]> m_pDelayLine;
+    cLinearHistory m_History;  // the delay line
+    // Where the next sample would go in a circular delay line of m_nTaps.
     int16_t m_nWritePos = 0;
-    int32_t m_nHistoryEnd = 0;
-    double* m_pHistory = nullptr;
-    std::ptrdiff_t m_nCopyStride = 0;
 };
 
 }  // namespace dtmf

@@ -34,7 +34,7 @@ int cToneEstimation::Init(int16_t taps, const float* coefficients, int16_t block
 int cToneEstimation::Processing(float* /*lowOut*/, float* /*highOut*/, const float* input,
                                 int16_t count)
 {
-    if (!m_pDelayLine || input == nullptr || count < 1 || m_pCoefficients == nullptr) return 0;
+    if (!m_History.IsAllocated() || input == nullptr || count < 1 || m_pCoefficients == nullptr) return 0;
     double sumIm = 0.0;
     double sumRe = 0.0;
     double sumQQ = 0.0;
@@ -46,11 +46,8 @@ int cToneEstimation::Processing(float* /*lowOut*/, float* /*highOut*/, const flo
     double quadrature[kFirPassOutputs];
     for (int done = 0; done < count;) {
         const int n = std::min(kFirPassOutputs, count - done);
-        const double* const newest = Append(input + done, n);
-        if (m_pDoubleCoefficients != nullptr)
-            FirSumsLinear(m_pDoubleCoefficients, m_nTaps, newest, m_nCopyStride, n, quadrature);
-        else
-            FirSumsLinear(m_pCoefficients, m_nTaps, newest, m_nCopyStride, n, quadrature);
+        const double* const newest = m_History.Append(input + done, n);
+        m_History.Sums(newest, n, quadrature);
         for (int i = 0; i < n; ++i) {
             const double q = quadrature[i];
             const double in = newest[i - delay];

@@ -1,0 +1,55 @@
+#include "dsp/linear_history.h"
+
+#include "common/allocation.h"
+#include "dsp/fir_kernels.h"
+
+namespace dtmf {
+
+bool cLinearHistory::Init(int16_t taps, const float* coefficients)
+{
+    m_pDelayLine.reset();
+    const bool copies = FirUseCopies();
+    const std::ptrdiff_t length = LinearHistoryLength(taps);
+    m_pDelayLine = AllocateArray<double>(FirAllocation(FirRowDoubles(length, copies)));
+    if (!m_pDelayLine) {
+        Free();
+        return false;
+    }
+    m_pHistory = FirAlign(m_pDelayLine.get());
+    m_nCopyStride = FirCopyStride(length, copies);
+    m_nEnd = taps - 1;
+    m_nTaps = taps;
+    m_pCoefficients = coefficients;
+    m_pDoubleCoefficients = FirDoubleCoefficients(coefficients, taps);
+    return true;
+}
+
+void cLinearHistory::Free()
+{
+    m_pDelayLine.reset();
+    m_pHistory = nullptr;
+    m_nCopyStride = 0;
+    m_nEnd = 0;
+    m_nTaps = 0;
+    m_pCoefficients = nullptr;
+    m_pDoubleCoefficients = nullptr;
+}
+
+const double* cLinearHistory::Append(const float* input, int n)
+{
+    m_nEnd = LinearHistoryMakeRoom(m_pHistory, m_nCopyStride, m_nTaps, m_nEnd, n);
+    double* const newest = m_pHistory + m_nEnd;
+    FirWrite(newest, m_nCopyStride, input, n, 1);
+    m_nEnd += n;
+    return newest;
+}
+
+void cLinearHistory::Sums(const double* newest, int n, double* sums) const
+{
+    if (m_pDoubleCoefficients != nullptr)
+        FirSumsLinear(m_pDoubleCoefficients, m_nTaps, newest, m_nCopyStride, n, sums);
+    else
+        FirSumsLinear(m_pCoefficients, m_nTaps, newest, m_nCopyStride, n, sums);
+}
+
+}  // namespace dtmf

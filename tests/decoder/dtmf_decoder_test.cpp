@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/allocation.h"
+#include "support/decoder_init_failures.h"
 #include "support/trace_capture.h"
 
 namespace {
@@ -127,36 +128,14 @@ TEST(DecoderInitTest, InvalidRecordFailsSilentlyAndBeforeTheCapacityCheck)
 // line its failure reports.
 TEST(DecoderInitTest, EveryAllocationFailureIsReportedAndCleanedUp)
 {
-    const char* const details[] = {
-        " !m_pInputAuxBuffer",
-        " !AllocateInputFramesForProcessing",  // channel 0
-        " !AllocateInputFramesForProcessing",  // channel 1
-        " m_ReceiveBuf = NULL",
-        " m_BufferLF = NULL",
-        " m_BufferHF = NULL",
-        " !m_AuxInputBuffer",
-        " !m_SilenceInputBuffer",
-        " !m_Decimator.Init",  // delay line
-        " !m_Decimator.Init",  // output buffer
-        " !m_DecimatorSilence.Init",
-        " !m_DecimatorSilence.Init",
-        " !m_BandpassFilter.Init",
-        " !m_BandpassFilterSilence.Init",
-        " !m_FirComplementary.Init",
-        " !m_EstimationLF.Init",
-        " !m_EstimationHF.Init",
-        " !m_pDTMFbuffer",
-        " !!m_pBufferPrimarySymbols",
-        " m_BurstBufferLF = NULL",
-        " m_BurstBufferHF = NULL",
-    };
+    const std::vector<std::string>& details = dtmf_test::DecoderInitAllocationDetails();
     {
         dtmf::allocation_testing::Reset();
         cDTMFdecoder counted;
         ASSERT_EQ(counted.Init(4, 0, nullptr), 1);
-        ASSERT_EQ(dtmf::allocation_testing::AllocationCount(), static_cast<long>(std::size(details)));
+        ASSERT_EQ(dtmf::allocation_testing::AllocationCount(), static_cast<long>(details.size()));
     }
-    for (std::size_t n = 1; n <= std::size(details); ++n) {
+    for (std::size_t n = 1; n <= details.size(); ++n) {
         SCOPED_TRACE(n);
         cDTMFdecoder decoder;
         dtmf_test::TraceCapture trace;

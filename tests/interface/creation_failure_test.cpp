@@ -13,6 +13,7 @@
 
 #include "common/allocation.h"
 #include "interface/module_state.h"
+#include "support/decoder_init_failures.h"
 #include "support/module_fixture.h"
 #include "support/test_signal.h"
 #include "support/trace_capture.h"
@@ -107,30 +108,10 @@ TEST_F(CreationFailureTest, CoderFailsAtEachOfItsAllocations)
 // reported by Init with its own detail line.
 TEST_F(CreationFailureTest, DecoderFailsAtEachOfItsAllocations)
 {
-    const Lines details = {
-        "",  // the object itself: nothing is written
-        " !m_pInputAuxBuffer",
-        " !AllocateInputFramesForProcessing",
-        " !AllocateInputFramesForProcessing",
-        " m_ReceiveBuf = NULL",
-        " m_BufferLF = NULL",
-        " m_BufferHF = NULL",
-        " !m_AuxInputBuffer",
-        " !m_SilenceInputBuffer",
-        " !m_Decimator.Init",
-        " !m_Decimator.Init",
-        " !m_DecimatorSilence.Init",
-        " !m_DecimatorSilence.Init",
-        " !m_BandpassFilter.Init",
-        " !m_BandpassFilterSilence.Init",
-        " !m_FirComplementary.Init",
-        " !m_EstimationLF.Init",
-        " !m_EstimationHF.Init",
-        " !m_pDTMFbuffer",
-        " !!m_pBufferPrimarySymbols",
-        " m_BurstBufferLF = NULL",
-        " m_BurstBufferHF = NULL",
-    };
+    // The object itself writes nothing; then each allocation of Init.
+    Lines details = {""};
+    const Lines& init = dtmf_test::DecoderInitAllocationDetails();
+    details.insert(details.end(), init.begin(), init.end());
     const long allocations = AllocationsOf(CreateDecoder);
     ASSERT_EQ(allocations, static_cast<long>(details.size()));
     for (long n = 1; n <= allocations; ++n) {

@@ -84,7 +84,6 @@ int main(int argc, char** argv)
     const char* dllPath = argc > 2 ? argv[2] : "dtmf.dll";
     DtmfApi api;
     HMODULE module;
-    FILE* out;
 
     if (argc < 2) {
         fprintf(stderr, "usage: host.exe OUTPUT [DLL]\n");
@@ -93,16 +92,7 @@ int main(int argc, char** argv)
     module = LoadApi(dllPath, &api);
     if (module == NULL) return 1;
 
-    out = fopen(argv[1], "wb");
-    if (out == NULL) {
-        fprintf(stderr, "FAILED: cannot open %s\n", argv[1]);
-        return 1;
-    }
-    RenderAllCases(&api, out);
-    if (fclose(out) != 0) {
-        fprintf(stderr, "FAILED: cannot write %s\n", argv[1]);
-        ++g_renderFailures;
-    }
+    if (RenderAllCasesToFile(&api, argv[1]) != 0) return 1;
 
     /* Leaves the thread's coder registered: the last process detach deletes
      * it, and the reloaded library starts again from an empty table. */

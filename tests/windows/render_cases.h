@@ -245,4 +245,21 @@ static int RenderAllCases(const DtmfApi* api, FILE* out)
     return g_renderFailures;
 }
 
+/* Renders every case into the file at path; returns 1 when it could not be
+ * opened, else 0 (failed checks are counted in g_renderFailures). */
+static int RenderAllCasesToFile(const DtmfApi* api, const char* path)
+{
+    FILE* out = fopen(path, "wb");
+    if (out == NULL) {
+        fprintf(stderr, "FAILED: cannot open %s\n", path);
+        return 1;
+    }
+    RenderAllCases(api, out);
+    if (fclose(out) != 0) {
+        fprintf(stderr, "FAILED: cannot write %s\n", path);
+        ++g_renderFailures;
+    }
+    return 0;
+}
+
 #endif

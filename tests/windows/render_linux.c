@@ -10,7 +10,6 @@
 int main(int argc, char** argv)
 {
     DtmfApi api;
-    FILE* out;
 
     if (argc < 2) {
         fprintf(stderr, "usage: render_linux OUTPUT\n");
@@ -29,16 +28,7 @@ int main(int argc, char** argv)
     api.PopSymbolFromReceiveBuffer = DTMF_PopSymbolFromReceiveBuffer;
     api.DeleteObject = DTMF_DeleteObject;
 
-    out = fopen(argv[1], "wb");
-    if (out == NULL) {
-        fprintf(stderr, "FAILED: cannot open %s\n", argv[1]);
-        return 1;
-    }
-    RenderAllCases(&api, out);
-    if (fclose(out) != 0) {
-        fprintf(stderr, "FAILED: cannot write %s\n", argv[1]);
-        ++g_renderFailures;
-    }
+    if (RenderAllCasesToFile(&api, argv[1]) != 0) return 1;
     if (g_renderFailures != 0) {
         fprintf(stderr, "render_linux: %d check(s) failed\n", g_renderFailures);
         return 1;

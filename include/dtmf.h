@@ -74,6 +74,21 @@ enum {
 /* Decoder option bit: add dither noise of level m_fNoiseLevel to the input. */
 #define DTMF_OPTION_DITHER 2
 
+/* Extension. Decoder option bit: the telephone receiver, for recordings and
+ * lines (key presses with human timing, speech, music, noise, dial tone), at
+ * the input's own rate: 8000, 11025, 16000, 22050, 24000, 32000, 44100,
+ * 48000, 88200 or 96000 Hz. Combines with DTMF_OPTION_DITHER and
+ * DTMF_OPTION_MONO. Its record is DTMF_TelephoneParameters(); what each field
+ * means with this option is listed there. NULL for the record means those
+ * settings. */
+#define DTMF_OPTION_TELEPHONE 4
+
+/* Extension. Decoder option bit: mono input. Each frame is one word (channel
+ * 0 alone) and the count given to DTMF_Decoder counts words. Without
+ * DTMF_OPTION_TELEPHONE the symbols are those of the same words fed as pairs
+ * with a silent channel 1. */
+#define DTMF_OPTION_MONO 8
+
 /*
  * Parameter record shared by coder and decoder; 332 bytes. The library reads
  * only bytes 0..67 of a host's record and never writes to it; the derived
@@ -182,6 +197,61 @@ static inline void DTMF_DefaultParameters(cDTMFparameters* p)
     p->m_fNoiseLevel = -100.0f;
 }
 
+/*
+ * Extension. Fills the record the telephone receiver (DTMF_OPTION_TELEPHONE)
+ * is tuned for. Header-only: not an export of the library. With that option
+ * the decoder fields mean the following, and a creation whose record breaks
+ * one of the bounds in brackets fails with 0:
+ *   m_nSampleRate        input rate in Hz, decoded at that rate [one of the
+ *                        ten rates of DTMF_OPTION_TELEPHONE]
+ *   m_nBytePerINSample   2 (16-bit) or 4 (all 24 bits of a 24-bit sample
+ *                        right-aligned in 32 bits are used) [2 or 4]
+ *   m_nMinToneDuration   ms; shorter tones are not symbols [20..1000]
+ *   m_nMaxToneDuration   ms; longer tones are not symbols [min tone..5000]
+ *   m_nMinPauseDuration  ms; a break in a tone at least this long separates
+ *                        two tones, a shorter one is bridged [5..100]
+ *   m_nMaxPauseDuration  not used by this receiver [min pause..5000]
+ *   m_fMinToneLevel      dB of a sine at full scale; weakest tone of the
+ *                        pair [-90..0]
+ *   m_fMinBurstLevel     dB; weakest pair, both tones' power together
+ *                        [-90..0]
+ *   m_fSilenceLevel      dB; input quieter than this is not analysed
+ *                        [-120..m_fMinToneLevel]
+ *   m_fMaxTwist          dB, negative; the high tone may be this much weaker
+ *                        than the low tone [-20..0]
+ *   m_fReserved          dB, negative; the low tone may be this much weaker
+ *                        than the high tone ("reverse twist") [-20..0]
+ *   m_fGoodFreqDeviation percent; both tones within this of their nominal
+ *                        frequency start a tone [0.5..m_fMaxFreqDeviation]
+ *   m_fMaxFreqDeviation  percent; a tone already started may drift to this
+ *                        [m_fGoodFreqDeviation..5]
+ *   m_fValidBlockRatio   share of the tone's analysis windows that must name
+ *                        its symbol [0..1]
+ *   m_fMajorityRatio     share of those windows that may name another symbol
+ *                        [0..1]
+ *   m_fNoiseLevel        dither level with DTMF_OPTION_DITHER, as without
+ *                        this option [any]
+ * The coder fields keep their meaning for the coder.
+ */
+static inline void DTMF_TelephoneParameters(cDTMFparameters* p)
+{
+    DTMF_DefaultParameters(p);
+    p->m_nSampleRate = 8000;
+    p->m_nMinToneDuration = 30;
+    p->m_nMaxToneDuration = 5000;
+    p->m_nMinPauseDuration = 10;
+    p->m_nMaxPauseDuration = 5000;
+    p->m_fMinToneLevel = -48.0f;
+    p->m_fMinBurstLevel = -45.0f;
+    p->m_fSilenceLevel = -60.0f;
+    p->m_fMaxTwist = -8.0f;
+    p->m_fReserved = -4.0f;
+    p->m_fGoodFreqDeviation = 2.5f;
+    p->m_fMaxFreqDeviation = 3.0f;
+    p->m_fValidBlockRatio = 0.5f;
+    p->m_fMajorityRatio = 0.25f;
+}
+
 /* 0x03090400 while the library is loaded, 0 before start-up and after
  * unload. */
 DTMF_API int32_t DTMF_CALL DTMF_GetIDVersion(void) DTMF_NOEXCEPT;
@@ -204,8 +274,10 @@ DTMF_API int32_t DTMF_CALL DTMF_GetOutputBufferSize(int32_t handle) DTMF_NOEXCEP
 DTMF_API void* DTMF_CALL DTMF_GenerateSignal(int32_t handle) DTMF_NOEXCEPT;
 
 /* Creates a decoder whose receive buffer holds nSymbolsMaxReceiveBuf symbols
- * (at least 1), with option bits (DTMF_OPTION_DITHER) and the record's
- * decoder settings (NULL: defaults). Returns the handle, or 0 on failure. */
+ * (at least 1), with option bits (DTMF_OPTION_DITHER, and the extensions
+ * DTMF_OPTION_TELEPHONE and DTMF_OPTION_MONO) and the record's decoder
+ * settings (NULL: the defaults, or DTMF_TelephoneParameters() with
+ * DTMF_OPTION_TELEPHONE). Returns the handle, or 0 on failure. */
 DTMF_API int32_t DTMF_CALL DTMF_CreateDecoder(int32_t nSymbolsMaxReceiveBuf, int32_t options,
                                               const cDTMFparameters* pParams) DTMF_NOEXCEPT;
 

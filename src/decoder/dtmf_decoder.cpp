@@ -74,6 +74,7 @@ int32_t cDTMFdecoder::Init(int32_t nSymbolsMaxReceiveBuf, int32_t options,
                            const ::cDTMFparameters* record)
 {
     m_bInitialized = 0;
+    if ((options & kOptionTelephone) != 0) return InitTelephone(nSymbolsMaxReceiveBuf, options, record);
     if (m_Params.CopyFrom(record) == 0) return 0;
     const int32_t rate = m_Params.m_nDecimatedSampleRate;
     const int32_t decimation = m_Params.m_nDecimation;
@@ -192,8 +193,34 @@ int32_t cDTMFdecoder::Init(int32_t nSymbolsMaxReceiveBuf, int32_t options,
     return 1;
 }
 
+int32_t cDTMFdecoder::InitTelephone(int32_t nSymbolsMaxReceiveBuf, int32_t options,
+                                    const ::cDTMFparameters* record)
+{
+    Free();
+    if (nSymbolsMaxReceiveBuf < 1) return InitFailed(" NSymbolsMaxReceiveBuf < 1");
+    m_pTelephone.reset(AllocateObject<cTelephoneReceiver>());
+    if (!m_pTelephone) return InitFailed(" !m_pTelephone");
+    if (m_pTelephone->Init(record, options, &cDTMFdecoder::ReceiveTelephoneSymbol, this) == 0)
+        return InitFailedAndFree(" !m_pTelephone->Init");
+    m_ReceiveBuf = AllocateArray<int32_t>(static_cast<std::size_t>(nSymbolsMaxReceiveBuf));
+    if (!m_ReceiveBuf) return InitFailedAndFree(" m_ReceiveBuf = NULL");
+    std::memset(m_ReceiveBuf.get(), 0xFF, sizeof(int32_t) * static_cast<std::size_t>(nSymbolsMaxReceiveBuf));
+    m_NSymbolsMaxReceiveBuf = nSymbolsMaxReceiveBuf;
+    m_NSymbolsInReceiveBuf = 0;
+    m_bReceiveBufFull = 0;
+    m_nOptions = options;
+    m_bInitialized = 1;
+    return 1;
+}
+
+void cDTMFdecoder::ReceiveTelephoneSymbol(void* decoder, const sToneEvent& event)
+{
+    static_cast<cDTMFdecoder*>(decoder)->PushSymbolToReceiveBuffer(event.symbol);
+}
+
 void cDTMFdecoder::Free()
 {
+    m_pTelephone.reset();
     m_pInputAuxBuffer.reset();
     m_pInputCh0.reset();
     m_pInputCh1.reset();

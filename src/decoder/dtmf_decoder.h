@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "decoder/symbol_info.h"
+#include "decoder/telephone/telephone_receiver.h"
 #include "dsp/envelope_follower.h"
 #include "dsp/fir_complementary.h"
 #include "dsp/fir_decimator.h"
@@ -25,6 +26,7 @@ public:
     static constexpr int32_t kInitialFrames = 128;   // frames the channel buffers start with
     static constexpr int32_t kMergedCapacity = 7;    // runs the merged list keeps
     static constexpr int32_t kOptionDither = 2;
+    static constexpr int32_t kOptionTelephone = DTMF_OPTION_TELEPHONE;
 
     cDTMFdecoder();
     virtual ~cDTMFdecoder();
@@ -120,6 +122,8 @@ private:
         return channel == 0 ? m_Decimator.Output() : m_DecimatorSilence.Output();
     }
 
+    int32_t InitTelephone(int32_t nSymbolsMaxReceiveBuf, int32_t options, const ::cDTMFparameters* record);
+    static void ReceiveTelephoneSymbol(void* decoder, const sToneEvent& event);
     bool InitFailed(const char* detail);
     bool InitFailedAndFree(const char* detail);
     void ConvertFrame(const int32_t* SrcCh0, const int32_t* SrcCh1);
@@ -195,6 +199,9 @@ private:
     int16_t m_NSymbolsMerged = 0;
     cSymbolInfo m_MergedSymbols[kMergedCapacity + 1];
     float m_fNoiseAmplitude = 0.0f;
+    // The telephone receiver, when the decoder was created with its option;
+    // the stages above are then unused.
+    std::unique_ptr<cTelephoneReceiver> m_pTelephone;
 };
 
 }  // namespace dtmf

@@ -1,0 +1,262 @@
+#include "decoder/telephone/telephone_receiver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dsp/dither_noise.h"
+#include "params/dtmf_parameters.h"
+
+namespace dtmf {
+
+namespace {
+constexpr int32_t kOptionDither = DTMF_OPTION_DITHER;
+constexpr int32_t kOptionMono = DTMF_OPTION_MONO;
+constexpr double kScale16 = 1.0 / 32768.0;
+constexpr double kScale24 = 1.0 / 8388608.0;
+// A block whose key tones fall below half the tone's level belongs to a
+// break.
+constexpr float kHighFraction = 0.5f;
+// Windows inside a tone that must name its key, at the least.
+constexpr int32_t kMinWindows = 2;
+// A change of key needs this many windows in a row naming the new key.
+constexpr int32_t kSwitchWindows = 2;
+constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
+
+float LevelDb(double amplitude) { return amplitude > 0.0 ? static_cast<float>(20.0 * std::log10(amplitude)) : -200.0f; }
+}  // namespace
+
+int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, Sink sink, void* context)
+{
+    Free();
+    if (m_Settings.FromRecord(record) == 0) return 0;
+    double frequencies[kGoertzelBins];
+    const double rate = static_cast<double>(m_Settings.m_nSampleRate);
+    for (int b = 0; b < 4; ++b) {
+        frequencies[b] = g_fLowGroupFreq[b] / rate;
+        frequencies[4 + b] = g_fHighGroupFreq[b] / rate;
+        frequencies[kHarmonicBin + b] = 2.0 * frequencies[b];
+        frequencies[kHarmonicBin + 4 + b] = 2.0 * frequencies[4 + b];
+    }
+    if (m_Bank.Init(frequencies, m_Settings.m_nBlockLength) == 0) return 0;
+    if (m_Window.Init(m_Settings) == 0) return 0;
+    m_Sink = sink;
+    m_pContext = context;
+    m_bMono = (options & kOptionMono) != 0;
+    m_fNoiseAmplitude = 0.0f;
+    if ((options & kOptionDither) != 0 && m_Settings.m_fNoiseLevel > -100.0f)
+        m_fNoiseAmplitude = static_cast<float>(std::sqrt(12.0 * std::pow(10.0, m_Settings.m_fNoiseLevel / 10.0)));
+    m_fScale = m_Settings.m_nBytesPerSample == 2 ? kScale16 : kScale24;
+    return 1;
+}
+
+void cTelephoneReceiver::Free()
+{
+    m_Window.Free();
+    m_Bank.Reset();
+    m_nFrames = 0;
+    m_nBlocks = 0;
+    m_fBlockSum = 0.0;
+    std::memset(m_RingRe, 0, sizeof m_RingRe);
+    std::memset(m_RingIm, 0, sizeof m_RingIm);
+    m_bInTone = false;
+    m_nPendingCount = 0;
+    m_nPendingHead = 0;
+}
+
+void cTelephoneReceiver::Convert(const uint8_t* words, int32_t n, double* x)
+{
+    // Stereo input is the difference of the channels, formed in integers
+    // (exact); 32-bit words carry a 24-bit sample in their low three bytes.
+    if (m_Settings.m_nBytesPerSample == 2) {
+        if (m_bMono) {
+            for (int32_t i = 0; i < n; ++i) {
+                int16_t w;
+                std::memcpy(&w, words + 2 * static_cast<std::ptrdiff_t>(i), sizeof w);
+                x[i] = w * m_fScale;
+            }
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                int16_t w[2];
+                std::memcpy(w, words + 4 * static_cast<std::ptrdiff_t>(i), sizeof w);
+                x[i] = (static_cast<int32_t>(w[0]) - static_cast<int32_t>(w[1])) * m_fScale;
+            }
+        }
+    } else {
+        const int32_t step = m_bMono ? 1 : 2;
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t w[2] = {0, 0};
+            std::memcpy(w, words + 4 * static_cast<std::ptrdiff_t>(i) * step, sizeof(int32_t) * static_cast<std::size_t>(step));
+            const int32_t a = static_cast<int32_t>(static_cast<uint32_t>(w[0]) << 8) >> 8;
+            const int32_t b = static_cast<int32_t>(static_cast<uint32_t>(w[1]) << 8) >> 8;
+            x[i] = (a - b) * m_fScale;
+        }
+    }
+    if (m_fNoiseAmplitude > 0.0f)
+        for (int32_t i = 0; i < n; ++i) x[i] += DitherNoise(m_fNoiseAmplitude);
+}
+
+int cTelephoneReceiver::Process(const void* samples, int32_t count)
+{
+    if (samples == nullptr || count < 1) return 0;
+    const auto* words = static_cast<const uint8_t*>(samples);
+    const std::size_t frameBytes = static_cast<std::size_t>(m_Settings.m_nBytesPerSample) * (m_bMono ? 1 : 2);
+    double x[kPiece];
+    int32_t left = count;
+    while (left > 0) {
+        const int32_t n = std::min({left, m_Bank.Remaining(), kPiece});
+        Convert(words, n, x);
+        // One running sum in stream order: the same whatever the chunks.
+        for (int32_t i = 0; i < n; ++i) m_fBlockSum += x[i];
+        m_Bank.Run(x, n);
+        words += static_cast<std::size_t>(n) * frameBytes;
+        left -= n;
+        m_nFrames += n;
+        if (m_Bank.Remaining() == 0) {
+            const int32_t slot = static_cast<int32_t>(m_nBlocks & (kRing - 1));
+            m_Bank.EndBlock(m_fBlockSum, m_RingRe[slot], m_RingIm[slot]);
+            m_fBlockSum = 0.0;
+            ++m_nBlocks;
+            OnBlock();
+        }
+    }
+    return 1;
+}
+
+float cTelephoneReceiver::BlockFraction(int64_t block, int row, int column, float low, float high) const
+{
+    const int32_t slot = static_cast<int32_t>(block & (kRing - 1));
+    const float* re = m_RingRe[slot];
+    const float* im = m_RingIm[slot];
+    const int c = 4 + column;
+    const float a = std::sqrt(re[row] * re[row] + im[row] * im[row]);
+    const float b = std::sqrt(re[c] * re[c] + im[c] * im[c]);
+    return std::min(a / low, b / high);
+}
+
+int64_t cTelephoneReceiver::FindStart(const sWindowResult& window) const
+{
+    const int64_t n = m_Settings.m_nBlockLength;
+    const int64_t newest = m_nBlocks - 1;
+    const int64_t oldest = std::max<int64_t>(0, m_nBlocks - kRing);
+    for (int64_t j = newest - 1; j >= oldest; --j) {
+        const float f = BlockFraction(j, window.row, window.column, window.lowAmplitude, window.highAmplitude);
+        if (f < kHighFraction) return (j + 1) * n - static_cast<int64_t>(std::min(f, 1.0f) * static_cast<float>(n));
+    }
+    return oldest * n;
+}
+
+void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start)
+{
+    m_bInTone = true;
+    m_nSymbol = window.symbol;
+    m_nRow = window.row;
+    m_nColumn = window.column;
+    m_nStart = start;
+    m_fRefLow = window.lowAmplitude;
+    m_fRefHigh = window.highAmplitude;
+    m_nLastHighEnd = m_nBlocks * m_Settings.m_nBlockLength;
+    m_fLastHighFraction = 1.0f;
+    m_nLowRun = 0;
+    m_fGap = 0.0;
+    m_nOtherRun = 0;
+    m_nSame = m_nOther = m_nInside = 0;
+    m_fLowSum = m_fHighSum = 0.0;
+    m_nPendingHead = m_nPendingCount = 0;
+}
+
+void cTelephoneReceiver::Confirm(int64_t until)
+{
+    while (m_nPendingCount > 0) {
+        const sHop& hop = m_Pending[m_nPendingHead];
+        if (hop.windowEnd > until) break;
+        if (hop.windowStart >= m_nStart) {
+            ++m_nInside;
+            if (hop.symbol == m_nSymbol) {
+                ++m_nSame;
+                m_fLowSum += hop.low;
+                m_fHighSum += hop.high;
+            } else if (hop.symbol >= 0) {
+                ++m_nOther;
+            }
+        }
+        m_nPendingHead = (m_nPendingHead + 1) % kPending;
+        --m_nPendingCount;
+    }
+}
+
+void cTelephoneReceiver::EndTone(int64_t end)
+{
+    Confirm(end);
+    m_bInTone = false;
+    const int64_t duration = end - m_nStart;
+    const int64_t slack = static_cast<int64_t>(kWindowBlocks) * m_Settings.m_nBlockLength;
+    if (duration < m_Settings.m_nMinToneSamples || duration > m_Settings.m_nMaxToneSamples + slack) return;
+    if (m_nSame < kMinWindows) return;
+    if (static_cast<float>(m_nSame) < m_Settings.m_fValidRatio * static_cast<float>(m_nInside)) return;
+    if (static_cast<float>(m_nOther) > m_Settings.m_fMajorityRatio * static_cast<float>(m_nSame + m_nOther)) return;
+    if (m_Sink == nullptr) return;
+    sToneEvent event{m_nSymbol, m_nStart, end, LevelDb(m_fLowSum / m_nSame), LevelDb(m_fHighSum / m_nSame)};
+    m_Sink(m_pContext, event);
+}
+
+void cTelephoneReceiver::OnBlock()
+{
+    const int64_t newest = m_nBlocks - 1;
+    if (newest + 1 < kWindowBlocks) return;
+    const float* re[kWindowBlocks];
+    const float* im[kWindowBlocks];
+    for (int32_t m = 0; m < kWindowBlocks; ++m) {
+        const int32_t slot = static_cast<int32_t>((newest - (kWindowBlocks - 1) + m) & (kRing - 1));
+        re[m] = m_RingRe[slot];
+        im[m] = m_RingIm[slot];
+    }
+    const sWindowResult window = m_Window.Analyse(re, im);
+    const int64_t n = m_Settings.m_nBlockLength;
+    const int64_t blockEnd = m_nBlocks * n;
+
+    if (!m_bInTone) {
+        if (!window.startable) return;
+        if (BlockFraction(newest, window.row, window.column, window.lowAmplitude, window.highAmplitude) < kHighFraction)
+            return;
+        StartTone(window, FindStart(window));
+    } else if (window.startable && window.symbol != m_nSymbol) {
+        if (++m_nOtherRun >= kSwitchWindows) {
+            // The new key took over about the middle of its first window.
+            const int64_t first = newest - (kSwitchWindows - 1);
+            const int64_t change = std::max(m_nStart, (first - kWindowBlocks / 2 + 1) * n);
+            EndTone(change);
+            StartTone(window, change);
+        }
+    } else {
+        m_nOtherRun = 0;
+    }
+
+    if (m_nPendingCount == kPending) {
+        m_nPendingHead = (m_nPendingHead + 1) % kPending;
+        --m_nPendingCount;
+    }
+    m_Pending[(m_nPendingHead + m_nPendingCount) % kPending] = {blockEnd - kWindowBlocks * n, blockEnd,
+                                                               window.symbol, window.lowAmplitude,
+                                                               window.highAmplitude};
+    ++m_nPendingCount;
+    if (window.symbol == m_nSymbol) {
+        m_fRefLow = window.lowAmplitude;
+        m_fRefHigh = window.highAmplitude;
+    }
+
+    const float f = BlockFraction(newest, m_nRow, m_nColumn, m_fRefLow, m_fRefHigh);
+    if (f >= kHighFraction) {
+        m_nLowRun = 0;
+        m_nLastHighEnd = blockEnd;
+        m_fLastHighFraction = std::min(f, 1.0f);
+        Confirm(blockEnd);
+        return;
+    }
+    if (m_nLowRun++ == 0) m_fGap = (1.0 - m_fLastHighFraction) * static_cast<double>(n);
+    m_fGap += (1.0 - static_cast<double>(std::max(f, 0.0f))) * static_cast<double>(n);
+    if (m_fGap >= m_Settings.m_fMinGapSamples)
+        EndTone(m_nLastHighEnd - static_cast<int64_t>((1.0f - m_fLastHighFraction) * static_cast<float>(n)));
+}
+
+}  // namespace dtmf

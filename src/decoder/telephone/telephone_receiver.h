@@ -1,0 +1,98 @@
+// The telephone receiver: a DTMF receiver for recordings and lines. The
+// input (mono, or the difference of two channels) runs through a bank of
+// Goertzel resonators in blocks of about 2.5 ms; every block, the latest
+// 30 ms are classified as a key or not (cToneWindow), and a tracker cuts the
+// stream into tones by the level of the key's two frequencies block by
+// block: it bridges short breaks, separates tones at longer gaps or at a
+// change of key, and judges each finished tone by its duration and by how
+// many of its windows named its key.
+#ifndef DTMF_DECODER_TELEPHONE_TELEPHONE_RECEIVER_H
+#define DTMF_DECODER_TELEPHONE_TELEPHONE_RECEIVER_H
+
+#include <cstdint>
+
+#include "decoder/telephone/telephone_settings.h"
+#include "decoder/telephone/tone_window.h"
+#include "dsp/goertzel_bank.h"
+
+namespace dtmf {
+
+// A received key with where its tone began and ended, in frames counted
+// from the decoder's first input, and the level of its two tones.
+struct sToneEvent {
+    int32_t symbol;
+    int64_t startFrame;
+    int64_t endFrame;
+    float lowLevelDb;
+    float highLevelDb;
+};
+
+class cTelephoneReceiver {
+public:
+    using Sink = void (*)(void* context, const sToneEvent& event);
+
+    // options: the decoder's option bits (dither, mono). 1 on success.
+    int Init(const ::cDTMFparameters* record, int32_t options, Sink sink, void* context);
+    void Free();
+
+    // Feeds count frames of words; returns 1, or 0 for a bad argument.
+    int Process(const void* samples, int32_t count);
+
+    const cTelephoneSettings& Settings() const { return m_Settings; }
+    bool Mono() const { return m_bMono; }
+
+private:
+    static constexpr int32_t kRing = 32;    // blocks kept, a power of two
+    static constexpr int32_t kPiece = 256;  // samples converted at a time
+    static constexpr int32_t kPending = 64; // windows waiting to be counted
+
+    struct sHop {
+        int64_t windowStart;
+        int64_t windowEnd;
+        int32_t symbol;
+        float low;
+        float high;
+    };
+
+    void Convert(const uint8_t* words, int32_t n, double* x);
+    void OnBlock();
+    float BlockFraction(int64_t block, int row, int column, float low, float high) const;
+    void StartTone(const sWindowResult& window, int64_t start);
+    void EndTone(int64_t end);
+    void Confirm(int64_t until);
+    int64_t FindStart(const sWindowResult& window) const;
+
+    cTelephoneSettings m_Settings;
+    cGoertzelBank m_Bank;
+    cToneWindow m_Window;
+    Sink m_Sink = nullptr;
+    void* m_pContext = nullptr;
+    bool m_bMono = false;
+    float m_fNoiseAmplitude = 0.0f;
+    double m_fScale = 0.0;
+    int64_t m_nFrames = 0;      // frames fed so far
+    int64_t m_nBlocks = 0;      // blocks completed
+    double m_fBlockSum = 0.0;
+    float m_RingRe[kRing][kGoertzelBins] = {};
+    float m_RingIm[kRing][kGoertzelBins] = {};
+
+    // The tone being tracked.
+    bool m_bInTone = false;
+    int32_t m_nSymbol = -1;
+    int32_t m_nRow = 0, m_nColumn = 0;
+    int64_t m_nStart = 0;
+    float m_fRefLow = 0.0f, m_fRefHigh = 0.0f;
+    int64_t m_nLastHighEnd = 0;
+    float m_fLastHighFraction = 1.0f;
+    int32_t m_nLowRun = 0;
+    double m_fGap = 0.0;
+    int32_t m_nOtherRun = 0;
+    int32_t m_nSame = 0, m_nOther = 0, m_nInside = 0;
+    double m_fLowSum = 0.0, m_fHighSum = 0.0;
+    sHop m_Pending[kPending] = {};
+    int32_t m_nPendingHead = 0, m_nPendingCount = 0;
+};
+
+}  // namespace dtmf
+
+#endif

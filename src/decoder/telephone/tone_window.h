@@ -1,0 +1,68 @@
+// The telephone receiver's classifier: combines the latest blocks of the
+// Goertzel bank into one tapered window, finds the strongest tone of each
+// group, measures its frequency and level by zooming around the nominal
+// frequency, and decides whether the window holds a valid key: both tones
+// within the frequency window, strong enough, twist within limits, each
+// dominant in its group, pure (steady phase) and without the second
+// harmonic that voiced speech brings.
+#ifndef DTMF_DECODER_TELEPHONE_TONE_WINDOW_H
+#define DTMF_DECODER_TELEPHONE_TONE_WINDOW_H
+
+#include <cstdint>
+#include <memory>
+
+#include "decoder/telephone/telephone_settings.h"
+#include "dsp/goertzel_kernels.h"
+
+namespace dtmf {
+
+// Bins of the bank: the eight key frequencies (rows, then columns), then
+// their second harmonics in the same order.
+constexpr int kKeyBins = 8;
+constexpr int kHarmonicBin = 8;
+
+struct sWindowResult {
+    int32_t symbol = -1;     // 0..15 when the window holds a valid key
+    bool startable = false;  // valid and within the narrower start window
+    int32_t row = 0;         // 0..3
+    int32_t column = 0;      // 0..3, bins 4..7
+    float lowAmplitude = 0.0f;
+    float highAmplitude = 0.0f;
+    float lowDeviation = 0.0f;   // fraction of the nominal frequency
+    float highDeviation = 0.0f;
+};
+
+class cToneWindow {
+public:
+    static constexpr int32_t kBlocks = 12;  // blocks per window, about 30 ms
+    static constexpr int32_t kZoomSteps = 4;  // each side of the nominal frequency
+
+    // 1 on success, 0 when the tables cannot be allocated.
+    int Init(const cTelephoneSettings& settings);
+    void Free();
+
+    // Analyses the window of kBlocks blocks ending at the newest one; re and
+    // im point at the blocks in order, oldest first, kGoertzelBins values
+    // each.
+    sWindowResult Analyse(const float* const* re, const float* const* im) const;
+
+private:
+    struct sZoom {
+        float amplitude;
+        float deviation;
+        int32_t step;
+    };
+    sZoom Zoom(int bin, const float* const* re, const float* const* im) const;
+    float ZoomAt(int bin, int step, const float* const* re, const float* const* im) const;
+    float IncoherentSum(int bin, const float* const* re, const float* const* im) const;
+
+    const cTelephoneSettings* m_pSettings = nullptr;
+    float m_Taper[kBlocks] = {};
+    // Per bin and step: the taper times e^{-j 2 pi df t_m}, kBlocks each.
+    std::unique_ptr<float[]> m_RampRe;
+    std::unique_ptr<float[]> m_RampIm;
+};
+
+}  // namespace dtmf
+
+#endif

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
 #include "dsp/dither_noise.h"
 #include "params/dtmf_parameters.h"
@@ -18,7 +20,12 @@ constexpr double kScale24 = 1.0 / 8388608.0;
 // break.
 constexpr float kHighFraction = 0.5f;
 // Windows inside a tone that must name its key, at the least.
-constexpr int32_t kMinWindows = 2;
+constexpr int32_t kMinWindows = 3;
+// A key's frequencies hold still; voiced speech whose harmonics pass for a
+// key glides. Over the first windows of a tone (about 40 ms), each tone's
+// measured frequency may spread by this fraction at most.
+constexpr int32_t kDriftWindows = 16;
+constexpr float kMaxDrift = 1.0f;
 // A change of key needs this many windows in a row naming the new key.
 constexpr int32_t kSwitchWindows = 2;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
@@ -35,9 +42,9 @@ int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, S
     for (int b = 0; b < 4; ++b) {
         frequencies[b] = g_fLowGroupFreq[b] / rate;
         frequencies[4 + b] = g_fHighGroupFreq[b] / rate;
-        frequencies[kHarmonicBin + b] = 2.0 * frequencies[b];
-        frequencies[kHarmonicBin + 4 + b] = 2.0 * frequencies[4 + b];
     }
+    for (int k = 0; k < kBandBins; ++k) frequencies[kBandBin + k] = cToneWindow::BandBinFrequency(k, m_Settings.m_nBlockLength);
+    for (int d = 0; d < kDialBins; ++d) frequencies[kDialBin + d] = kDialToneHz[d] / rate;
     if (m_Bank.Init(frequencies, m_Settings.m_nBlockLength) == 0) return 0;
     if (m_Window.Init(m_Settings) == 0) return 0;
     m_Sink = sink;
@@ -162,6 +169,7 @@ void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start)
     m_nOtherRun = 0;
     m_nSame = m_nOther = m_nInside = 0;
     m_fLowSum = m_fHighSum = 0.0;
+    m_nDriftWindows = 0;
     m_nPendingHead = m_nPendingCount = 0;
 }
 
@@ -176,6 +184,15 @@ void cTelephoneReceiver::Confirm(int64_t until)
                 ++m_nSame;
                 m_fLowSum += hop.low;
                 m_fHighSum += hop.high;
+                if (m_nDriftWindows++ == 0) {
+                    m_fLowDevMin = m_fLowDevMax = hop.lowDeviation;
+                    m_fHighDevMin = m_fHighDevMax = hop.highDeviation;
+                } else if (m_nDriftWindows <= kDriftWindows) {
+                    m_fLowDevMin = std::min(m_fLowDevMin, hop.lowDeviation);
+                    m_fLowDevMax = std::max(m_fLowDevMax, hop.lowDeviation);
+                    m_fHighDevMin = std::min(m_fHighDevMin, hop.highDeviation);
+                    m_fHighDevMax = std::max(m_fHighDevMax, hop.highDeviation);
+                }
             } else if (hop.symbol >= 0) {
                 ++m_nOther;
             }
@@ -195,6 +212,8 @@ void cTelephoneReceiver::EndTone(int64_t end)
     if (m_nSame < kMinWindows) return;
     if (static_cast<float>(m_nSame) < m_Settings.m_fValidRatio * static_cast<float>(m_nInside)) return;
     if (static_cast<float>(m_nOther) > m_Settings.m_fMajorityRatio * static_cast<float>(m_nSame + m_nOther)) return;
+    if (std::getenv("TELDBG2")) std::fprintf(stderr, "TONE %d dur %.1f ms same %d inside %d drift %.4f %.4f\n", m_nSymbol, duration * 1000.0 / m_Settings.m_nSampleRate, m_nSame, m_nInside, m_fLowDevMax - m_fLowDevMin, m_fHighDevMax - m_fHighDevMin);
+    if (m_fLowDevMax - m_fLowDevMin > kMaxDrift || m_fHighDevMax - m_fHighDevMin > kMaxDrift) return;
     if (m_Sink == nullptr) return;
     sToneEvent event{m_nSymbol, m_nStart, end, LevelDb(m_fLowSum / m_nSame), LevelDb(m_fHighSum / m_nSame)};
     m_Sink(m_pContext, event);
@@ -238,7 +257,8 @@ void cTelephoneReceiver::OnBlock()
     }
     m_Pending[(m_nPendingHead + m_nPendingCount) % kPending] = {blockEnd - kWindowBlocks * n, blockEnd,
                                                                window.symbol, window.lowAmplitude,
-                                                               window.highAmplitude};
+                                                               window.highAmplitude, window.lowDeviation,
+                                                               window.highDeviation};
     ++m_nPendingCount;
     if (window.symbol == m_nSymbol) {
         m_fRefLow = window.lowAmplitude;

@@ -16,10 +16,16 @@
 
 namespace dtmf {
 
-// Bins of the bank: the eight key frequencies (rows, then columns), then
-// their second harmonics in the same order.
+// Bins of the bank: the eight key frequencies (rows, then columns); six
+// bins on the block's own frequency grid (multiples of the block rate,
+// about 400 to 2400 Hz) whose powers add up to the block's power in that
+// band; and the two tones of the dial tone, 350 and 440 Hz.
 constexpr int kKeyBins = 8;
-constexpr int kHarmonicBin = 8;
+constexpr int kBandBin = 8;
+constexpr int kBandBins = 6;
+constexpr int kDialBin = 14;
+constexpr int kDialBins = 2;
+constexpr float kDialToneHz[kDialBins] = {350.0f, 440.0f};
 
 struct sWindowResult {
     int32_t symbol = -1;     // 0..15 when the window holds a valid key
@@ -39,6 +45,8 @@ public:
 
     // 1 on success, 0 when the tables cannot be allocated.
     int Init(const cTelephoneSettings& settings);
+    // Frequency of band bin k, in cycles per sample.
+    static double BandBinFrequency(int k, int32_t blockLength);
     void Free();
 
     // Analyses the window of kBlocks blocks ending at the newest one; re and
@@ -58,6 +66,10 @@ private:
 
     const cTelephoneSettings* m_pSettings = nullptr;
     float m_Taper[kBlocks] = {};
+    // Share of a key tone's power that the band bins see, per key bin.
+    float m_BandShare[kKeyBins] = {};
+    float m_DialShare[kDialBins] = {};
+    float BandPower(const float* const* re, const float* const* im) const;
     // Per bin and step: the taper times e^{-j 2 pi df t_m}, kBlocks each.
     std::unique_ptr<float[]> m_RampRe;
     std::unique_ptr<float[]> m_RampIm;

@@ -207,7 +207,9 @@ static inline void DTMF_DefaultParameters(cDTMFparameters* p)
  *   m_nBytePerINSample   2 (16-bit) or 4 (all 24 bits of a 24-bit sample
  *                        right-aligned in 32 bits are used) [2 or 4]
  *   m_nMinToneDuration   ms; shorter tones are not symbols [20..1000]
- *   m_nMaxToneDuration   ms; longer tones are not symbols [min tone..5000]
+ *   m_nMaxToneDuration   ms; tones longer than this by more than the
+ *                        30 ms analysis window are not symbols
+ *                        [min tone..5000]
  *   m_nMinPauseDuration  ms; a break in a tone at least this long separates
  *                        two tones, a shorter one is bridged [5..100]
  *   m_nMaxPauseDuration  not used by this receiver [min pause..5000]
@@ -237,7 +239,7 @@ static inline void DTMF_TelephoneParameters(cDTMFparameters* p)
 {
     DTMF_DefaultParameters(p);
     p->m_nSampleRate = 8000;
-    p->m_nMinToneDuration = 30;
+    p->m_nMinToneDuration = 28;
     p->m_nMaxToneDuration = 5000;
     p->m_nMinPauseDuration = 10;
     p->m_nMaxPauseDuration = 5000;

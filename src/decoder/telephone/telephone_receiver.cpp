@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 
 #include "dsp/dither_noise.h"
 #include "params/dtmf_parameters.h"
@@ -21,11 +19,7 @@ constexpr double kScale24 = 1.0 / 8388608.0;
 constexpr float kHighFraction = 0.5f;
 // Windows inside a tone that must name its key, at the least.
 constexpr int32_t kMinWindows = 3;
-// A key's frequencies hold still; voiced speech whose harmonics pass for a
-// key glides. Over the first windows of a tone (about 40 ms), each tone's
-// measured frequency may spread by this fraction at most.
-constexpr int32_t kDriftWindows = 16;
-constexpr float kMaxDrift = 1.0f;
+constexpr int32_t kEdgeBlocks = 2;
 // A change of key needs this many windows in a row naming the new key.
 constexpr int32_t kSwitchWindows = 2;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
@@ -169,30 +163,23 @@ void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start)
     m_nOtherRun = 0;
     m_nSame = m_nOther = m_nInside = 0;
     m_fLowSum = m_fHighSum = 0.0;
-    m_nDriftWindows = 0;
     m_nPendingHead = m_nPendingCount = 0;
 }
 
 void cTelephoneReceiver::Confirm(int64_t until)
 {
+    // A window counts for the tone when it lies within the tone give or
+    // take the tone's edges, which the start and end cut in half.
+    const int64_t edge = kEdgeBlocks * static_cast<int64_t>(m_Settings.m_nBlockLength);
     while (m_nPendingCount > 0) {
         const sHop& hop = m_Pending[m_nPendingHead];
-        if (hop.windowEnd > until) break;
-        if (hop.windowStart >= m_nStart) {
+        if (hop.windowEnd > until + edge) break;
+        if (hop.windowStart >= m_nStart - edge) {
             ++m_nInside;
             if (hop.symbol == m_nSymbol) {
                 ++m_nSame;
                 m_fLowSum += hop.low;
                 m_fHighSum += hop.high;
-                if (m_nDriftWindows++ == 0) {
-                    m_fLowDevMin = m_fLowDevMax = hop.lowDeviation;
-                    m_fHighDevMin = m_fHighDevMax = hop.highDeviation;
-                } else if (m_nDriftWindows <= kDriftWindows) {
-                    m_fLowDevMin = std::min(m_fLowDevMin, hop.lowDeviation);
-                    m_fLowDevMax = std::max(m_fLowDevMax, hop.lowDeviation);
-                    m_fHighDevMin = std::min(m_fHighDevMin, hop.highDeviation);
-                    m_fHighDevMax = std::max(m_fHighDevMax, hop.highDeviation);
-                }
             } else if (hop.symbol >= 0) {
                 ++m_nOther;
             }
@@ -212,8 +199,6 @@ void cTelephoneReceiver::EndTone(int64_t end)
     if (m_nSame < kMinWindows) return;
     if (static_cast<float>(m_nSame) < m_Settings.m_fValidRatio * static_cast<float>(m_nInside)) return;
     if (static_cast<float>(m_nOther) > m_Settings.m_fMajorityRatio * static_cast<float>(m_nSame + m_nOther)) return;
-    if (std::getenv("TELDBG2")) std::fprintf(stderr, "TONE %d dur %.1f ms same %d inside %d drift %.4f %.4f\n", m_nSymbol, duration * 1000.0 / m_Settings.m_nSampleRate, m_nSame, m_nInside, m_fLowDevMax - m_fLowDevMin, m_fHighDevMax - m_fHighDevMin);
-    if (m_fLowDevMax - m_fLowDevMin > kMaxDrift || m_fHighDevMax - m_fHighDevMin > kMaxDrift) return;
     if (m_Sink == nullptr) return;
     sToneEvent event{m_nSymbol, m_nStart, end, LevelDb(m_fLowSum / m_nSame), LevelDb(m_fHighSum / m_nSame)};
     m_Sink(m_pContext, event);
@@ -257,8 +242,7 @@ void cTelephoneReceiver::OnBlock()
     }
     m_Pending[(m_nPendingHead + m_nPendingCount) % kPending] = {blockEnd - kWindowBlocks * n, blockEnd,
                                                                window.symbol, window.lowAmplitude,
-                                                               window.highAmplitude, window.lowDeviation,
-                                                               window.highDeviation};
+                                                               window.highAmplitude};
     ++m_nPendingCount;
     if (window.symbol == m_nSymbol) {
         m_fRefLow = window.lowAmplitude;

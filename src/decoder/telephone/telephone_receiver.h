@@ -52,8 +52,6 @@ private:
         int32_t symbol;
         float low;
         float high;
-        float lowDeviation;
-        float highDeviation;
     };
 
     void Convert(const uint8_t* words, int32_t n, double* x);
@@ -91,9 +89,6 @@ private:
     int32_t m_nOtherRun = 0;
     int32_t m_nSame = 0, m_nOther = 0, m_nInside = 0;
     double m_fLowSum = 0.0, m_fHighSum = 0.0;
-    // Spread of the measured frequencies over the tone's first windows.
-    int32_t m_nDriftWindows = 0;
-    float m_fLowDevMin = 0.0f, m_fLowDevMax = 0.0f, m_fHighDevMin = 0.0f, m_fHighDevMax = 0.0f;
     sHop m_Pending[kPending] = {};
     int32_t m_nPendingHead = 0, m_nPendingCount = 0;
 };

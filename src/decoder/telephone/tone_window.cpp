@@ -1,14 +1,9 @@
 #include "decoder/telephone/tone_window.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "common/allocation.h"
 #include "params/dtmf_parameters.h"
-#include <cstdio>
-#include <cstdlib>
-static bool g_dbg = std::getenv("TELDBG") != nullptr;
-#define WHY(r) do { if (g_dbg) std::fprintf(stderr, "rej %s r%d c%d lo%.4f hi%.4f dl%.4f dh%.4f\n", r, row, column-4, result.lowAmplitude, result.highAmplitude, result.lowDeviation, result.highDeviation); return result; } while (0)
 
 namespace dtmf {
 
@@ -27,13 +22,15 @@ constexpr float kDominance = 0.316f;  // 10 dB
 constexpr float kPairShare = 0.65f;
 // The band bins sit at multiples of the block rate from this one on.
 constexpr int kFirstBandHarmonic = 1;
-// Coherent over incoherent sum: 1 for a steady tone, lower for noise and
-// for speech whose pitch moves within the window.
-constexpr float kPurity = 0.85f;
+// Agreement of the window's two halves: 1 for a steady tone, lower for
+// noise and for speech whose pitch moves within the window.
+constexpr float kPurity = 0.9f;
 
 float NominalHz(int bin) { return bin < 4 ? g_fLowGroupFreq[bin] : g_fHighGroupFreq[bin - 4]; }
 
-std::size_t RampIndex(int bin, int step) { return (static_cast<std::size_t>(bin) * kSteps + step) * cToneWindow::kBlocks; }
+// Ramps are laid out bin by bin, block by block, the steps side by side, so
+// that one block's value is turned for all steps at once.
+std::size_t RampIndex(int bin, int m) { return (static_cast<std::size_t>(bin) * cToneWindow::kBlocks + m) * kSteps; }
 }  // namespace
 
 double cToneWindow::BandBinFrequency(int k, int32_t blockLength)
@@ -86,8 +83,8 @@ int cToneWindow::Init(const cTelephoneSettings& settings)
             const double offset = nominal * kStepFraction * (step - kZoomSteps);
             for (int m = 0; m < kBlocks; ++m) {
                 const double phase = -2.0 * kPi * offset * block * (m - (kBlocks - 1) / 2.0);
-                m_RampRe[RampIndex(bin, step) + m] = static_cast<float>(m_Taper[m] * std::cos(phase));
-                m_RampIm[RampIndex(bin, step) + m] = static_cast<float>(m_Taper[m] * std::sin(phase));
+                m_RampRe[RampIndex(bin, m) + step] = static_cast<float>(m_Taper[m] * std::cos(phase));
+                m_RampIm[RampIndex(bin, m) + step] = static_cast<float>(m_Taper[m] * std::sin(phase));
             }
         }
     }
@@ -100,27 +97,28 @@ void cToneWindow::Free()
     m_RampIm.reset();
 }
 
-float cToneWindow::ZoomAt(int bin, int step, const float* const* re, const float* const* im) const
+void cToneWindow::ZoomAll(int bin, const float* const* re, const float* const* im, float* magnitude) const
 {
-    const float* rr = m_RampRe.get() + RampIndex(bin, step);
-    const float* ri = m_RampIm.get() + RampIndex(bin, step);
-    float sr = 0.0f, si = 0.0f;
+    float sr[kSteps] = {}, si[kSteps] = {};
     for (int m = 0; m < kBlocks; ++m) {
         const float zr = re[m][bin], zi = im[m][bin];
-        sr += zr * rr[m] - zi * ri[m];
-        si += zr * ri[m] + zi * rr[m];
+        const float* rr = m_RampRe.get() + RampIndex(bin, m);
+        const float* ri = m_RampIm.get() + RampIndex(bin, m);
+        for (int step = 0; step < kSteps; ++step) {
+            sr[step] += zr * rr[step] - zi * ri[step];
+            si[step] += zr * ri[step] + zi * rr[step];
+        }
     }
-    return std::sqrt(sr * sr + si * si);
+    for (int step = 0; step < kSteps; ++step) magnitude[step] = std::sqrt(sr[step] * sr[step] + si[step] * si[step]);
 }
 
 cToneWindow::sZoom cToneWindow::Zoom(int bin, const float* const* re, const float* const* im) const
 {
     float magnitude[kSteps];
+    ZoomAll(bin, re, im, magnitude);
     int best = 0;
-    for (int step = 0; step < kSteps; ++step) {
-        magnitude[step] = ZoomAt(bin, step, re, im);
+    for (int step = 1; step < kSteps; ++step)
         if (magnitude[step] > magnitude[best]) best = step;
-    }
     sZoom zoom{magnitude[best], 0.0f, best};
     float shift = 0.0f;
     if (best > 0 && best < kSteps - 1 && magnitude[best - 1] > 0.0f && magnitude[best + 1] > 0.0f) {
@@ -151,11 +149,32 @@ float cToneWindow::BandPower(const float* const* re, const float* const* im) con
     return sum;
 }
 
-float cToneWindow::IncoherentSum(int bin, const float* const* re, const float* const* im) const
+float cToneWindow::HalfCoherence(int bin, float deviation, const float* const* re, const float* const* im) const
 {
-    float sum = 0.0f;
-    for (int m = 0; m < kBlocks; ++m) sum += m_Taper[m] * std::sqrt(re[m][bin] * re[m][bin] + im[m][bin] * im[m][bin]);
-    return sum;
+    // The window's two halves, each turned back by the measured frequency
+    // offset: for a steady tone their sums point the same way. Each half
+    // still rejects tones a few hundred Hz away, which single blocks do not.
+    const double offset = static_cast<double>(NominalHz(bin)) * static_cast<double>(deviation);
+    const double step = -2.0 * kPi * offset * m_pSettings->m_fBlockSeconds;
+    float sum[2][2] = {{0.0f, 0.0f}, {0.0f, 0.0f}};
+    // The turn from block to block by a rotation, one sine and cosine in all.
+    const double first = step * (-(kBlocks - 1) / 2.0);
+    double pr = std::cos(first), pi = std::sin(first);
+    const double sr = std::cos(step), si = std::sin(step);
+    for (int m = 0; m < kBlocks; ++m) {
+        const float cr = static_cast<float>(pr) * m_Taper[m];
+        const float ci = static_cast<float>(pi) * m_Taper[m];
+        const double nr = pr * sr - pi * si;
+        pi = pr * si + pi * sr;
+        pr = nr;
+        const int half = m < kBlocks / 2 ? 0 : 1;
+        sum[half][0] += re[m][bin] * cr - im[m][bin] * ci;
+        sum[half][1] += re[m][bin] * ci + im[m][bin] * cr;
+    }
+    const float a = std::hypot(sum[0][0], sum[0][1]);
+    const float b = std::hypot(sum[1][0], sum[1][1]);
+    const float both = std::hypot(sum[0][0] + sum[1][0], sum[0][1] + sum[1][1]);
+    return a + b > 0.0f ? both / (a + b) : 0.0f;
 }
 
 sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* im) const
@@ -163,14 +182,14 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
     const cTelephoneSettings& s = *m_pSettings;
     sWindowResult result;
     float amplitude[kKeyBins];
-    for (int bin = 0; bin < kKeyBins; ++bin) {
-        float sr = 0.0f, si = 0.0f;
-        for (int m = 0; m < kBlocks; ++m) {
-            sr += m_Taper[m] * re[m][bin];
-            si += m_Taper[m] * im[m][bin];
+    float sr[kKeyBins] = {}, si[kKeyBins] = {};
+    for (int m = 0; m < kBlocks; ++m) {
+        for (int bin = 0; bin < kKeyBins; ++bin) {
+            sr[bin] += m_Taper[m] * re[m][bin];
+            si[bin] += m_Taper[m] * im[m][bin];
         }
-        amplitude[bin] = std::sqrt(sr * sr + si * si);
     }
+    for (int bin = 0; bin < kKeyBins; ++bin) amplitude[bin] = std::sqrt(sr[bin] * sr[bin] + si[bin] * si[bin]);
     int row = 0, column = 4;
     for (int bin = 1; bin < 4; ++bin)
         if (amplitude[bin] > amplitude[row]) row = bin;
@@ -191,15 +210,15 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
     result.lowDeviation = low.deviation;
     result.highDeviation = high.deviation;
 
-    if (low.amplitude < s.m_fMinToneAmplitude || high.amplitude < s.m_fMinToneAmplitude) WHY("level");
-    if (low.amplitude * low.amplitude + high.amplitude * high.amplitude < s.m_fMinPairPower) WHY("pair");
+    if (low.amplitude < s.m_fMinToneAmplitude || high.amplitude < s.m_fMinToneAmplitude) return result;
+    if (low.amplitude * low.amplitude + high.amplitude * high.amplitude < s.m_fMinPairPower) return result;
     const float twist = high.amplitude / low.amplitude;
-    if (twist < s.m_fMinHighOverLow || twist > s.m_fMaxHighOverLow) WHY("twist");
-    if (std::fabs(low.deviation) > s.m_fKeepDeviation || std::fabs(high.deviation) > s.m_fKeepDeviation) WHY("dev");
+    if (twist < s.m_fMinHighOverLow || twist > s.m_fMaxHighOverLow) return result;
+    if (std::fabs(low.deviation) > s.m_fKeepDeviation || std::fabs(high.deviation) > s.m_fKeepDeviation) return result;
     for (int bin = 0; bin < 4; ++bin)
-        if (bin != row && amplitude[bin] > kDominance * low.amplitude) WHY("domlow");
+        if (bin != row && amplitude[bin] > kDominance * low.amplitude) return result;
     for (int bin = 4; bin < 8; ++bin)
-        if (bin != column && amplitude[bin] > kDominance * high.amplitude) WHY("domhigh");
+        if (bin != column && amplitude[bin] > kDominance * high.amplitude) return result;
     const float pairInBand = low.amplitude * low.amplitude * m_BandShare[row] +
                              high.amplitude * high.amplitude * m_BandShare[column];
     // Dial tone is no part of what the key must dominate.
@@ -212,19 +231,10 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
         }
         dialInBand += (sr * sr + si * si) * m_DialShare[d];
     }
-    if (pairInBand < kPairShare * (BandPower(re, im) - dialInBand)) WHY("share");
-    if (low.amplitude < kPurity * IncoherentSum(row, re, im)) WHY("purelow");
-    if (high.amplitude < kPurity * IncoherentSum(column, re, im)) WHY("purehigh");
+    if (pairInBand < kPairShare * (BandPower(re, im) - dialInBand)) return result;
+    if (HalfCoherence(row, low.deviation, re, im) < kPurity) return result;
+    if (HalfCoherence(column, high.deviation, re, im) < kPurity) return result;
 
-    if (g_dbg) {
-        float dl = 0, dh = 0;
-        for (int bin = 0; bin < 4; ++bin) if (bin != row) dl = std::max(dl, amplitude[bin] / low.amplitude);
-        for (int bin = 4; bin < 8; ++bin) if (bin != column) dh = std::max(dh, amplitude[bin] / high.amplitude);
-        std::fprintf(stderr, "ACC r%d c%d lo%.4f hi%.4f dev %.4f %.4f dom %.3f %.3f harm %.3f %.3f pure %.3f %.3f\n", row, column - 4,
-                     low.amplitude, high.amplitude, low.deviation, high.deviation, dl, dh,
-                     pairInBand / (BandPower(re, im) - dialInBand), 0.0f,
-                     low.amplitude / IncoherentSum(row, re, im), high.amplitude / IncoherentSum(column, re, im));
-    }
     result.symbol = g_nKeyMap[row][column - 4];
     result.startable = std::fabs(low.deviation) <= s.m_fStartDeviation && std::fabs(high.deviation) <= s.m_fStartDeviation;
     return result;

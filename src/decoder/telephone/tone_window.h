@@ -3,8 +3,9 @@
 // group, measures its frequency and level by zooming around the nominal
 // frequency, and decides whether the window holds a valid key: both tones
 // within the frequency window, strong enough, twist within limits, each
-// dominant in its group, pure (steady phase) and without the second
-// harmonic that voiced speech brings.
+// dominant in its group, steady in phase across the window, and carrying
+// most of the power in the band, so that voiced speech whose harmonics sit
+// near two key frequencies is not taken for a key.
 #ifndef DTMF_DECODER_TELEPHONE_TONE_WINDOW_H
 #define DTMF_DECODER_TELEPHONE_TONE_WINDOW_H
 
@@ -61,8 +62,8 @@ private:
         int32_t step;
     };
     sZoom Zoom(int bin, const float* const* re, const float* const* im) const;
-    float ZoomAt(int bin, int step, const float* const* re, const float* const* im) const;
-    float IncoherentSum(int bin, const float* const* re, const float* const* im) const;
+    void ZoomAll(int bin, const float* const* re, const float* const* im, float* magnitude) const;
+    float HalfCoherence(int bin, float deviation, const float* const* re, const float* const* im) const;
 
     const cTelephoneSettings* m_pSettings = nullptr;
     float m_Taper[kBlocks] = {};

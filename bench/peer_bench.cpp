@@ -1,7 +1,9 @@
-// The coder's throughput and, when SpanDSP is installed, its DTMF receiver
-// and generator on the same content at their native 8000 Hz mono, plus the
-// receiver behind the resampling from 44100 Hz stereo that its user must
-// pay (libsoxr). Same units as the decoder rows (see decoder_bench.cpp for
+// The coder's throughput, the telephone receiver (DTMF_OPTION_TELEPHONE) on
+// the decoder's 44100 Hz stereo stream and, when SpanDSP is installed, its
+// DTMF receiver and generator on the same content at their native 8000 Hz
+// mono, the telephone receiver on that same 8000 Hz mono content, plus
+// SpanDSP's receiver behind the resampling from 44100 Hz stereo that its
+// user must pay (libsoxr). Same units as the decoder rows (see decoder_bench.cpp for
 // the command): samples per CPU second, real-time factor, real-time
 // channels per core and cycles per sample.
 #include <benchmark/benchmark.h>
@@ -58,6 +60,53 @@ BENCHMARK(BM_Throughput_Coder)
     ->Args({44100, 24})
     ->Args({48000, 24})
     ->Unit(benchmark::kMicrosecond);
+
+// The telephone receiver over interleaved pairs or mono words at the
+// record's rate, fed in 10 ms chunks; one decoder for all iterations, as in
+// the decoder rows (the stream ends in a second of silence).
+void RunTelephone(benchmark::State& state, const void* words, int32_t frames, int32_t rate, bool mono)
+{
+    ::cDTMFparameters p;
+    DTMF_TelephoneParameters(&p);
+    p.m_nSampleRate = rate;
+    p.m_nBytePerINSample = 2;
+    const int32_t decoder = DTMF_CreateDecoder(256, DTMF_OPTION_TELEPHONE | (mono ? DTMF_OPTION_MONO : 0), &p);
+    if (decoder == 0) {
+        state.SkipWithError("the telephone receiver refused the record");
+        return;
+    }
+    const std::size_t frameBytes = mono ? 2 : 4;
+    const int32_t chunk = rate / 100;
+    const auto* bytes = static_cast<const uint8_t*>(words);
+    int32_t detected = 0;
+    double cpu = 0.0;
+    for (auto _ : state) {
+        const double start = dtmf_bench::ThreadCpuSeconds();
+        for (int32_t done = 0; done < frames; done += chunk) {
+            const int32_t n = frames - done < chunk ? frames - done : chunk;
+            benchmark::DoNotOptimize(DTMF_Decoder(decoder, bytes + static_cast<std::size_t>(done) * frameBytes, n));
+        }
+        detected = 0;
+        for (int32_t sym; (sym = DTMF_PopSymbolFromReceiveBuffer(decoder, nullptr)) >= 0;) ++detected;
+        cpu += dtmf_bench::ThreadCpuSeconds() - start;
+    }
+    dtmf_bench::ReportThroughput(state, frames, rate, cpu, mono ? "samples_per_s" : "pairs_per_s");
+    state.counters["symbols"] = detected;
+    DTMF_DeleteObject(decoder);
+}
+
+// The telephone receiver on the decoder rows' 44100 Hz stereo stream, the
+// input of BM_Throughput_SpanDSP_Soxr44k1.
+void BM_Throughput_Telephone_Stereo44k1(benchmark::State& state)
+{
+    dtmf::ModuleStaticConstruct();
+    dtmf::ModuleProcessAttach();
+    const dtmf_bench::Stream s = dtmf_bench::RealisticStream(44100, 2);
+    RunTelephone(state, s.words.data(), s.pairs, 44100, false);
+    dtmf::ModuleProcessDetach();
+    dtmf::ModuleStaticDestruct();
+}
+BENCHMARK(BM_Throughput_Telephone_Stereo44k1)->Unit(benchmark::kMillisecond);
 
 #if DTMF_BENCH_HAVE_SPANDSP
 
@@ -127,6 +176,19 @@ void BM_Throughput_SpanDSP_Rx8k(benchmark::State& state)
     state.counters["symbols"] = detected;
 }
 BENCHMARK(BM_Throughput_SpanDSP_Rx8k)->Unit(benchmark::kMillisecond);
+
+// The telephone receiver on the content of BM_Throughput_SpanDSP_Rx8k, as
+// mono words at 8000 Hz.
+void BM_Throughput_Telephone_Mono8k(benchmark::State& state)
+{
+    const std::vector<int16_t> content = PeerContent();
+    dtmf::ModuleStaticConstruct();
+    dtmf::ModuleProcessAttach();
+    RunTelephone(state, content.data(), static_cast<int32_t>(content.size()), kPeerRate, true);
+    dtmf::ModuleProcessDetach();
+    dtmf::ModuleStaticDestruct();
+}
+BENCHMARK(BM_Throughput_Telephone_Mono8k)->Unit(benchmark::kMillisecond);
 
 // SpanDSP's generator: the stream's digits at the same timing.
 void BM_Throughput_SpanDSP_Tx8k(benchmark::State& state)

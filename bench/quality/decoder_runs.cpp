@@ -36,6 +36,40 @@ std::string DecodeWithLibrary(const ::cDTMFparameters& params, const StereoPcm& 
     return got;
 }
 
+std::string DecodeWithTelephone(const ::cDTMFparameters& record, const StereoPcm& pcm, bool mono)
+{
+    ::cDTMFparameters params = record;
+    params.m_nSampleRate = pcm.rate;
+    params.m_nBytePerINSample = 2;
+    const int32_t options = DTMF_OPTION_TELEPHONE | (mono ? DTMF_OPTION_MONO : 0);
+    const int32_t decoder = DTMF_CreateDecoder(4096, options, &params);
+    if (decoder == 0)
+        return "?";
+    std::string got;
+    const int32_t frames = static_cast<int32_t>(pcm.ch0.size());
+    const int32_t chunk = pcm.rate / 100;
+    std::vector<int16_t> words(2 * static_cast<std::size_t>(chunk));
+    for (int32_t done = 0; done < frames; done += chunk) {
+        const int32_t n = frames - done < chunk ? frames - done : chunk;
+        for (int32_t i = 0; i < n; ++i) {
+            if (mono) {
+                words[i] = pcm.ch0[done + i];
+            } else {
+                words[2 * i] = pcm.ch0[done + i];
+                words[2 * i + 1] = pcm.ch1[done + i];
+            }
+        }
+        if (DTMF_Decoder(decoder, words.data(), n) < 0) {
+            got += '?';
+            break;
+        }
+        for (int32_t s; (s = DTMF_PopSymbolFromReceiveBuffer(decoder, nullptr)) >= 0;)
+            got += (s >= 0 && s < 16) ? kSymbolChars[s] : '?';
+    }
+    DTMF_DeleteObject(decoder);
+    return got;
+}
+
 #if defined(DTMF_QUALITY_HAVE_SPANDSP)
 
 namespace {

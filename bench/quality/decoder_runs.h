@@ -15,6 +15,11 @@ namespace quality {
 // 10 ms chunks as a host would.
 std::string DecodeWithLibrary(const ::cDTMFparameters& params, const StereoPcm& pcm);
 
+// This library's telephone receiver (DTMF_OPTION_TELEPHONE) with its record
+// at the stream's rate: channel 0 alone as mono words, or both channels as
+// pairs.
+std::string DecodeWithTelephone(const ::cDTMFparameters& params, const StereoPcm& pcm, bool mono);
+
 // True when the report was built with SpanDSP.
 bool HaveSpanDsp();
 // SpanDSP's receiver with its own defaults, fed channel 0 (mono, 8000 Hz).

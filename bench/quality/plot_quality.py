@@ -27,6 +27,8 @@ STYLE = {
     "defaults": dict(color="tab:blue", linestyle="-", marker="o"),
     "preset_default": dict(color="tab:cyan", linestyle=":", marker=""),
     "preset_keypad": dict(color="tab:red", linestyle="-", marker="s"),
+    "telephone_8k": dict(color="tab:purple", linestyle="-", marker="D"),
+    "telephone_44k": dict(color="tab:orange", linestyle="-.", marker="v"),
     "spandsp": dict(color="tab:gray", linestyle="--", marker="^"),
     "try": dict(color="tab:green", linestyle="-.", marker="x"),
 }
@@ -148,11 +150,11 @@ def plot_snr(configs, series, directory):
 def plot_timing(configs, series, directory):
     fig, axes = plt.subplots(1, 3, figsize=(15, 4.2), sharey=True)
     ax = axes[0]
-    ax.axvspan(40, 2000, color="tab:green", alpha=0.12)
+    ax.axvspan(40, 5000, color="tab:green", alpha=0.12)
     ax.axvspan(8, 23, color="tab:red", alpha=0.08)
     curves(ax, configs, series, "tone_ms")
     ax.set_xscale("log")
-    ax.set_xlim(9, 2100)
+    ax.set_xlim(9, 5300)
     ax.set_xlabel("tone duration (ms), pauses of 200 ms")
     ax.set_ylabel("symbols correct (%)")
     ax.set_title("Tone duration: accept ≥ 40 ms, reject ≤ 23 ms")
@@ -174,8 +176,10 @@ def plot_timing(configs, series, directory):
 
 
 def plot_extras(configs, series, directory):
-    fig, axes = plt.subplots(1, 2, figsize=(12, 4.0))
-    for ax, family, title in ((axes[0], "noise_only", "noise only"), (axes[1], "speech", "speech-like sound")):
+    fig, axes = plt.subplots(2, 2, figsize=(13, 8.0))
+    axes = [a for row in axes for a in row]
+    for ax, family, title in ((axes[0], "noise_only", "noise only"), (axes[1], "speech", "speech-like sound"),
+                              (axes[2], "espeak", "espeak-ng speech"), (axes[3], "music", "synthetic music")):
         keys = [(k, t) for k, t in configs if series.get((family, k))]
         if keys:
             title += " (%g s per level)" % series[(family, keys[0][0])][0]["seconds"]
@@ -189,7 +193,7 @@ def plot_extras(configs, series, directory):
             ax.bar_label(bars, fontsize=7)
         ax.set_xticks([j + 0.4 - width / 2 for j in range(len(levels))])
         ax.set_xticklabels(["%g" % x for x in levels])
-        ax.set_xlabel("RMS level (dBFS)")
+        ax.set_xlabel("segment (voice or piece)" if family in ("espeak", "music") else "RMS level (dBFS)")
         ax.set_ylabel("symbols detected")
         ax.set_ylim(0, max(1, ax.get_ylim()[1]))
         ax.yaxis.get_major_locator().set_params(integer=True)
@@ -233,6 +237,27 @@ def plot_channels(configs, series, directory):
     return save(fig, directory, "channels.png")
 
 
+def plot_line(configs, series, directory):
+    fig, axes = plt.subplots(1, 3, figsize=(15, 4.2), sharey=True)
+    panels = [
+        (axes[0], "level_step", "weak press below a loud one (−6 dBFS) ending 100 ms before it (dB)",
+         "Weak after loud: found up to 30 dB", 30),
+        (axes[1], "dial_tone", "dial tone 350 + 440 Hz, each tone against each DTMF tone (dB)",
+         "Dial tone: up to 10 dB above each tone", 10),
+        (axes[2], "dc_offset", "constant offset of channel 0 (% of full scale)", "DC offset", None),
+    ]
+    for ax, family, xlabel, title, goal in panels:
+        curves(ax, configs, series, family, wrong=True)
+        if goal is not None:
+            ax.axvline(goal, color="k", linewidth=0.8, linestyle=":")
+        ax.set_xlabel(xlabel)
+        ax.set_title(title)
+    axes[0].set_ylabel("symbols correct (%)")
+    axes[0].legend(fontsize=7, loc="lower left")
+    fig.tight_layout()
+    return save(fig, directory, "line.png")
+
+
 def update_doc(doc, directory):
     with open(os.path.join(directory, "summary.md")) as f:
         table = f.read().rstrip("\n")
@@ -253,7 +278,8 @@ def main():
     args = parser.parse_args()
     configs, series = load(args.directory)
     written = [f(configs, series, args.directory) for f in
-               (plot_level, plot_frequency, plot_twist, plot_snr, plot_timing, plot_extras, plot_channels)]
+               (plot_level, plot_frequency, plot_twist, plot_snr, plot_timing, plot_line, plot_extras,
+                plot_channels)]
     if args.doc:
         update_doc(args.doc, args.directory)
         written.append(args.doc)

@@ -6,6 +6,9 @@
 //   configs.csv  the decoders, in the order of the table,
 //   summary.csv  the figures of the table, one per line,
 //   summary.md   the table as markdown.
+// The telephone receiver (DTMF_OPTION_TELEPHONE) is rated at 8000 Hz mono
+// and at 44100 Hz stereo, and the talk-off families add real voices from
+// espeak-ng when it is installed.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +23,7 @@
 
 #include "decoder_runs.h"
 #include "dtmf.h"
+#include "espeak_speech.h"
 #include "interface/module_state.h"
 #include "scoring.h"
 #include "signal_synthesis.h"
@@ -34,6 +38,7 @@ namespace {
 
 constexpr int kLibraryRate = 44100;
 constexpr int kSpanDspRate = 8000;
+constexpr double kSpeechSegmentS = 75.0;  // eight voices: ten minutes
 constexpr double kNominalLevel = -20.0;  // dBFS per tone
 constexpr double kLeadS = 0.2;
 constexpr double kTailS = 0.4;
@@ -41,10 +46,15 @@ const std::string kAllSymbols = kSymbolChars;
 
 // ---------------------------------------------------------------- decoders
 
+enum class Receiver { kLibrary, kTelephone, kSpanDsp };
+
 struct Config {
     std::string key;    // column key in the CSV files
     std::string title;  // column heading in the table
-    bool library = true;
+    bool library = true;  // this library's decoder, either receiver
+    Receiver receiver = Receiver::kLibrary;
+    int rate = kLibraryRate;
+    bool stereo = true;
     ::cDTMFparameters params{};
     double tone_ms = 45.0;  // timing of the families that do not vary it
     double pause_ms = 55.0;
@@ -79,6 +89,8 @@ bool SetField(::cDTMFparameters* p, const std::string& name, double v)
         f32(&p->m_fValidBlockRatio);
     else if (name == "m_fMajorityRatio")
         f32(&p->m_fMajorityRatio);
+    else if (name == "m_fReserved")
+        f32(&p->m_fReserved);
     else
         return false;
     return true;
@@ -133,11 +145,25 @@ std::vector<Config> Configs()
         configs.push_back(c);
     }
 #endif
+    for (const int rate : {8000, 44100}) {
+        Config t;
+        t.receiver = Receiver::kTelephone;
+        t.rate = rate;
+        t.stereo = rate != 8000;
+        t.key = rate == 8000 ? "telephone_8k" : "telephone_44k";
+        t.title = rate == 8000 ? "telephone 8 kHz mono" : "telephone 44.1 kHz stereo";
+        DTMF_TelephoneParameters(&t.params);
+        t.params.m_nSampleRate = rate;
+        configs.push_back(t);
+    }
     if (HaveSpanDsp()) {
         Config s;
         s.key = "spandsp";
         s.title = "SpanDSP";
         s.library = false;
+        s.receiver = Receiver::kSpanDsp;
+        s.rate = kSpanDspRate;
+        s.stereo = false;
         configs.push_back(s);
     }
     return configs;
@@ -211,7 +237,7 @@ struct Point {
 
 struct Family {
     std::string name;
-    bool library_only = false;  // the channel-difference cases
+    bool stereo_only = false;  // the channel-difference cases
     std::function<std::vector<Point>(double tone_ms, double pause_ms)> points;
 };
 
@@ -232,14 +258,26 @@ uint32_t Seed(const std::string& family, std::size_t index)
     return h + static_cast<uint32_t>(index) * 2654435761u;
 }
 
-std::vector<Family> Families()
+// A scene of silence with one background of the kind at the level.
+Point BackgroundOnly(double x, double length_s, BackgroundKind kind, double rms, uint32_t seed)
+{
+    Point p{x, Quiet(length_s)};
+    Background b;
+    b.kind = kind;
+    b.rms = rms;
+    b.seed = seed;
+    p.scene.backgrounds.push_back(b);
+    return p;
+}
+
+std::vector<Family> Families(const std::vector<SpeechSegment>& speech)
 {
     std::vector<Family> families;
 
     families.push_back({"level", false, [](double tone, double pause) {
                             std::vector<Point> points;
                             const std::vector<double> xs =
-                                Range(-60.0, -6.0, 1.0);  // -6 dBFS: the sum peaks at full scale
+                                Range(-60.0, -3.0, 1.0);  // above -6 dBFS the sum clips
                             for (std::size_t i = 0; i < xs.size(); ++i) {
                                 ToneShape s;
                                 s.lo_dbfs = s.hi_dbfs = xs[i];
@@ -308,7 +346,8 @@ std::vector<Family> Families()
         {"tone_ms", false, [](double, double) {
              std::vector<Point> points;
              std::vector<double> xs = Range(10.0, 120.0, 2.0);
-             for (double x : {140.0, 160.0, 200.0, 250.0, 300.0, 400.0, 500.0, 700.0, 1000.0, 1500.0, 2000.0})
+             for (double x : {140.0, 160.0, 200.0, 250.0, 300.0, 400.0, 500.0, 700.0, 1000.0, 1500.0, 2000.0, 3000.0,
+                              5000.0})
                  xs.push_back(x);
              for (std::size_t i = 0; i < xs.size(); ++i) {
                  const std::string symbols = xs[i] > 120.0 ? std::string("159D*0#A") : kAllSymbols;
@@ -388,6 +427,98 @@ std::vector<Family> Families()
                                 p.scene.backgrounds.push_back(speech);
                                 points.push_back(p);
                             }
+                            return points;
+                        }});
+
+    // A press x dB weaker than the one whose end lies 100 ms before it: loud
+    // presses at -6 dBFS per tone, each followed by a weak one of another
+    // symbol.
+    families.push_back({"level_step", false, [](double tone, double) {
+                            std::vector<Point> points;
+                            const std::vector<double> xs = Range(0.0, 40.0, 1.0);
+                            const std::string pairs = "1D5A9*0#";
+                            for (std::size_t i = 0; i < xs.size(); ++i) {
+                                Scene scene;
+                                double t = kLeadS;
+                                std::mt19937 random(Seed("level_step", i));
+                                std::uniform_real_distribution<double> phase(0.0, 6.283185307179586);
+                                for (std::size_t k = 0; k < pairs.size(); ++k) {
+                                    const double level = k % 2 == 0 ? -6.0 : -6.0 - xs[i];
+                                    int row = 0, column = 0;
+                                    SymbolTones(pairs[k], &row, &column);
+                                    ToneBurst b;
+                                    b.start_s = t;
+                                    b.duration_s = tone * 0.001;
+                                    b.freq_lo_hz = kLowGroupHz[row];
+                                    b.freq_hi_hz = kHighGroupHz[column];
+                                    b.amp_lo = b.amp_hi = DbfsToAmplitude(level);
+                                    b.phase_lo = phase(random);
+                                    b.phase_hi = phase(random);
+                                    scene.tones.push_back(b);
+                                    t += tone * 0.001 + (k % 2 == 0 ? 0.1 : 0.4);
+                                }
+                                scene.length_s = t + kTailS;
+                                scene.sent = pairs;
+                                points.push_back({xs[i], scene});
+                            }
+                            return points;
+                        }});
+
+    // Dial tone (350 + 440 Hz) under the whole stream, each of its tones x dB
+    // above each DTMF tone (-20 dBFS).
+    families.push_back({"dial_tone", false, [](double tone, double pause) {
+                            std::vector<Point> points;
+                            const std::vector<double> xs = Range(-10.0, 20.0, 1.0);
+                            for (std::size_t i = 0; i < xs.size(); ++i) {
+                                Point p{xs[i], Sequence(kAllSymbols, tone, pause, ToneShape(), Seed("dial_tone", i))};
+                                ToneBurst dial;
+                                dial.duration_s = p.scene.length_s;
+                                dial.freq_lo_hz = 350.0;
+                                dial.freq_hi_hz = 440.0;
+                                dial.amp_lo = dial.amp_hi = DbfsToAmplitude(kNominalLevel + xs[i]);
+                                p.scene.tones.push_back(dial);
+                                points.push_back(p);
+                            }
+                            return points;
+                        }});
+
+    // A constant offset of channel 0, in percent of full scale.
+    families.push_back({"dc_offset", false, [](double tone, double pause) {
+                            std::vector<Point> points;
+                            const std::vector<double> xs = Range(-50.0, 50.0, 5.0);
+                            for (std::size_t i = 0; i < xs.size(); ++i) {
+                                Point p{xs[i], Sequence(kAllSymbols, tone, pause, ToneShape(), Seed("dc_offset", i))};
+                                p.scene.dc_ch0 = xs[i] * 0.01;
+                                points.push_back(p);
+                            }
+                            return points;
+                        }});
+
+    // Talk-off with real voices: espeak-ng segments at -12, -18 and -24 dBFS
+    // active level in turn; x is the segment's number.
+    families.push_back({"espeak", false, [&speech](double, double) {
+                            std::vector<Point> points;
+                            for (std::size_t i = 0; i < speech.size(); ++i) {
+                                const Clip& clip = *speech[i].clip;
+                                Point p{static_cast<double>(i + 1),
+                                        Quiet(static_cast<double>(clip.samples.size()) / clip.rate)};
+                                Background b;
+                                b.kind = BackgroundKind::kClip;
+                                b.clip = speech[i].clip;
+                                b.rms = DbfsToAmplitude(-12.0 - 6.0 * static_cast<double>(i % 3));
+                                p.scene.backgrounds.push_back(b);
+                                points.push_back(p);
+                            }
+                            return points;
+                        }});
+
+    // Talk-off with music: ten pieces of 30 s at -30 ... -10 dBFS RMS.
+    families.push_back({"music", false, [](double, double) {
+                            std::vector<Point> points;
+                            for (int i = 0; i < 10; ++i)
+                                points.push_back(BackgroundOnly(i + 1, 30.0, BackgroundKind::kMusic,
+                                                                DbfsToAmplitude(-10.0 - 5.0 * (i % 5)),
+                                                                Seed("music", static_cast<std::size_t>(i))));
                             return points;
                         }});
 
@@ -484,7 +615,18 @@ struct Row {
     double seconds = 0.0;  // length of the stream
 };
 
-std::vector<Row> RunAll(const std::vector<Config>& configs, const std::string& only_family, bool verbose)
+std::string Decode(const Config& c, const StereoPcm& pcm)
+{
+    switch (c.receiver) {
+    case Receiver::kLibrary: return DecodeWithLibrary(c.params, pcm);
+    case Receiver::kTelephone: return DecodeWithTelephone(c.params, pcm, !c.stereo);
+    case Receiver::kSpanDsp: return DecodeWithSpanDsp(pcm);
+    }
+    return "?";
+}
+
+std::vector<Row> RunAll(const std::vector<Config>& configs, const std::vector<SpeechSegment>& speech,
+                        const std::string& only_family, bool verbose)
 {
     std::vector<Row> rows;
     // Configurations with the same timing share their scenes; a scene is
@@ -492,7 +634,7 @@ std::vector<Row> RunAll(const std::vector<Config>& configs, const std::string& o
     std::map<std::pair<double, double>, std::vector<const Config*>> by_timing;
     for (const Config& c : configs)
         by_timing[{c.tone_ms, c.pause_ms}].push_back(&c);
-    for (const Family& family : Families()) {
+    for (const Family& family : Families(speech)) {
         if (!only_family.empty() && family.name.rfind(only_family, 0) != 0)
             continue;
         for (const auto& group : by_timing) {
@@ -500,13 +642,13 @@ std::vector<Row> RunAll(const std::vector<Config>& configs, const std::string& o
             for (const Point& point : points) {
                 std::map<int, StereoPcm> renders;
                 for (const Config* c : group.second) {
-                    if (family.library_only && !c->library)
+                    if (family.stereo_only && !c->stereo)
                         continue;
-                    const int rate = c->library ? kLibraryRate : kSpanDspRate;
+                    const int rate = c->rate;
                     if (renders.find(rate) == renders.end())
                         renders[rate] = Render(point.scene, rate);
                     const StereoPcm& pcm = renders[rate];
-                    const std::string got = c->library ? DecodeWithLibrary(c->params, pcm) : DecodeWithSpanDsp(pcm);
+                    const std::string got = Decode(*c, pcm);
                     Row row;
                     row.family = family.name;
                     row.config = c->key;
@@ -621,9 +763,12 @@ std::vector<Figure> Summarise(const std::vector<Row>& rows, const std::vector<Co
         figures.push_back(f);
     };
     auto library_only = [](const Config& c, const std::function<std::string()>& body) {
-        return c.library ? body() : std::string("n/a (mono)");
+        return c.stereo ? body() : std::string("n/a (mono)");
     };
 
+    add("input", "", [](const Config& c) {
+        return Fmt("%g kHz", c.rate / 1000.0) + (c.stereo ? " stereo" : " mono");
+    });
     add("timing of the fixed-timing families", "",
         [](const Config& c) { return Fmt("%.0f", c.tone_ms) + " ms tone, " + Fmt("%.0f", c.pause_ms) + " ms pause"; });
     add("lowest level detected (per tone)",
@@ -637,6 +782,21 @@ std::vector<Figure> Summarise(const std::vector<Row>& rows, const std::vector<Co
                 return std::string("fails at nominal");
             return Fmt("%.0f dBFS", s.lo) + " (" + Fmt("%.0f dBm0", s.lo + 3.14) + ")" +
                    (s.lo_open ? " or lower" : "") + (s.hi_open ? std::string() : ", up to " + Fmt("%.0f dBFS", s.hi));
+        });
+    add("dynamic range (every symbol right)", "\xE2\x89\xA5 40 dB (\xE2\x88\x92" "3 \xE2\x80\xA6 \xE2\x88\x92" "43 dBFS)",
+        [&](const Config& c) {
+            const Span s = Contiguous(Select(rows, "level", c.key), kNominalLevel, Perfect);
+            if (!s.found)
+                return std::string("fails at nominal");
+            return Fmt("%.0f dB", s.hi - s.lo) + " (" + Fmt("%.0f", s.lo) + " \xE2\x80\xA6 " + Fmt("%.0f dBFS", s.hi) +
+                   ")";
+        });
+    add("press found 100 ms after one x dB louder (\xE2\x88\x92" "6 dBFS): largest x",
+        "30 dB", [&](const Config& c) {
+            const Span s = Contiguous(Select(rows, "level_step", c.key), 0.0, Perfect);
+            if (!s.found)
+                return std::string("fails at 0 dB");
+            return Fmt("%.0f dB", s.hi) + (s.hi_open ? "+" : "");
         });
     for (int group = 0; group < 2; ++group) {
         for (int k = 0; k < 4; ++k) {
@@ -693,6 +853,16 @@ std::vector<Figure> Summarise(const std::vector<Row>& rows, const std::vector<Co
             return std::string("fails at 50 dB");
         return Fmt("%.0f dB", s.lo) + (s.lo_open ? " or lower" : "");
     });
+    add("extra or substituted symbols at SNR \xE2\x89\xA5 10 dB", "none", [&](const Config& c) {
+        int wrong = 0, sent = 0;
+        for (const Row* r : Select(rows, "snr", c.key)) {
+            if (r->x >= 10.0) {
+                wrong += r->score.extra + r->score.substituted;
+                sent += r->score.sent;
+            }
+        }
+        return std::to_string(wrong) + " in " + std::to_string(sent) + " sent";
+    });
     add("tone durations accepted (nothing at or below)", "accept \xE2\x89\xA5 40 ms, reject \xE2\x89\xA4 23 ms",
         [&](const Config& c) {
             const std::vector<const Row*> r = Select(rows, "tone_ms", c.key);
@@ -718,6 +888,19 @@ std::vector<Figure> Summarise(const std::vector<Row>& rows, const std::vector<Co
                 return Fmt("n/a: rejects the unbroken %.0f ms tone", 2.0 * c.tone_ms);
             return Fmt("%.0f ms", s.hi) + (s.hi_open ? "+" : "");
         });
+    add("dial tone 350 + 440 Hz: highest level above each tone", "10 dB", [&](const Config& c) {
+        const Span s = Contiguous(Select(rows, "dial_tone", c.key), -10.0, Perfect);
+        if (!s.found)
+            return std::string("fails at \xE2\x88\x92" "10 dB");
+        return Fmt("%.0f dB", s.hi) + (s.hi_open ? "+" : "");
+    });
+    add("DC offset in channel 0: largest without a fault", "no effect", [&](const Config& c) {
+        const Span s = Contiguous(Select(rows, "dc_offset", c.key), 0.0, Perfect);
+        if (!s.found)
+            return std::string("fails at 0");
+        return Fmt("%.0f", s.lo) + (s.lo_open ? " or less" : "") + " \xE2\x80\xA6 " + Fmt("+%.0f", s.hi) +
+               (s.hi_open ? " or more" : "") + " % of full scale";
+    });
     add("extra symbols on noise only (\xE2\x88\x92"
         "50 \xE2\x80\xA6 \xE2\x88\x92"
         "10 dBFS)",
@@ -734,6 +917,20 @@ std::vector<Figure> Summarise(const std::vector<Row>& rows, const std::vector<Co
             const std::string n = TotalDetections(Select(rows, "speech", c.key), &minutes);
             return n + " in " + Fmt("%.1f", minutes) + " min";
         });
+    add("extra symbols on espeak-ng speech (8 voices, \xE2\x88\x92" "12 \xE2\x80\xA6 \xE2\x88\x92" "24 dBFS)", "0 in 10 min",
+        [&](const Config& c) {
+            double minutes = 0;
+            const std::vector<const Row*> r = Select(rows, "espeak", c.key);
+            if (r.empty())
+                return std::string("not run");
+            const std::string n = TotalDetections(r, &minutes);
+            return n + " in " + Fmt("%.1f", minutes) + " min";
+        });
+    add("extra symbols on music (\xE2\x88\x92" "30 \xE2\x80\xA6 \xE2\x88\x92" "10 dBFS)", "0", [&](const Config& c) {
+        double minutes = 0;
+        const std::string n = TotalDetections(Select(rows, "music", c.key), &minutes);
+        return n + " in " + Fmt("%.1f", minutes) + " min";
+    });
     add("tone in both channels equally (\xE2\x88\x92"
         "40 \xE2\x80\xA6 \xE2\x88\x92"
         "4 dBFS)",
@@ -903,7 +1100,14 @@ int Main(int argc, char** argv)
         std::fprintf(stderr, "dtmf_quality: cannot apply --try %s\n", trial.c_str());
         return 2;
     }
-    const std::vector<Row> rows = RunAll(configs, only_family, verbose);
+    std::vector<SpeechSegment> speech;
+    if (only_family.empty() || std::string("espeak").rfind(only_family, 0) == 0) {
+        std::string why_not;
+        speech = EspeakSegments(kSpeechSegmentS, &why_not);
+        if (speech.empty())
+            std::printf("dtmf_quality: no espeak-ng speech (%s); its family is left out\n", why_not.c_str());
+    }
+    const std::vector<Row> rows = RunAll(configs, speech, only_family, verbose);
     const std::vector<Figure> figures = Summarise(rows, configs);
     ModuleProcessDetach();
     ModuleStaticDestruct();

@@ -1,6 +1,6 @@
 #include "scoring.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace dtmf {
 namespace quality {
@@ -15,7 +15,7 @@ Score& Score::operator+=(const Score& other)
     return *this;
 }
 
-Score ScoreSymbols(const std::string& sent, const std::string& received)
+std::vector<AlignedSymbol> AlignSymbols(const std::string& sent, const std::string& received)
 {
     const std::size_t n = sent.size(), m = received.size();
     // cost[i][j]: edits to turn the first i sent symbols into the first j
@@ -38,23 +38,41 @@ Score ScoreSymbols(const std::string& sent, const std::string& received)
             cost[i][j] = best;
         }
     }
-    Score score;
-    score.sent = static_cast<int>(n);
+    // Walked back from the end, preferring a match or substitution, then a
+    // miss, then an extra.
+    std::vector<AlignedSymbol> steps;
     std::size_t i = n, j = m;
     while (i > 0 || j > 0) {
+        AlignedSymbol step;
         if (i > 0 && j > 0 && cost[i][j] == cost[i - 1][j - 1] + (sent[i - 1] == received[j - 1] ? 0 : 1)) {
-            if (sent[i - 1] == received[j - 1])
-                ++score.correct;
-            else
-                ++score.substituted;
-            --i;
-            --j;
+            step.edit = sent[i - 1] == received[j - 1] ? Edit::kCorrect : Edit::kSubstituted;
+            step.sent = sent[--i];
+            step.received_index = static_cast<int>(--j);
+            step.received = received[j];
         } else if (i > 0 && cost[i][j] == cost[i - 1][j] + 1) {
-            ++score.missed;
-            --i;
+            step.edit = Edit::kMissed;
+            step.sent = sent[--i];
         } else {
-            ++score.extra;
-            --j;
+            step.edit = Edit::kExtra;
+            step.received_index = static_cast<int>(--j);
+            step.received = received[j];
+        }
+        steps.push_back(step);
+    }
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+}
+
+Score ScoreSymbols(const std::string& sent, const std::string& received)
+{
+    Score score;
+    score.sent = static_cast<int>(sent.size());
+    for (const AlignedSymbol& step : AlignSymbols(sent, received)) {
+        switch (step.edit) {
+        case Edit::kCorrect: ++score.correct; break;
+        case Edit::kSubstituted: ++score.substituted; break;
+        case Edit::kMissed: ++score.missed; break;
+        case Edit::kExtra: ++score.extra; break;
         }
     }
     return score;

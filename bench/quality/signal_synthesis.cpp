@@ -4,6 +4,10 @@
 #include <cmath>
 #include <random>
 
+#if defined(DTMF_QUALITY_HAVE_SOXR)
+#include <soxr.h>
+#endif
+
 namespace dtmf {
 namespace quality {
 
@@ -245,6 +249,120 @@ std::vector<double> SpeechLike(std::size_t samples, int rate, uint32_t seed, dou
     return out;
 }
 
+// One note: a fundamental with harmonics of falling weight (none at or above
+// 3600 Hz, so that every rate hears the same content), an attack-decay-
+// release envelope and, for the melody, a slow vibrato.
+struct Note {
+    double start_s, duration_s, f0_hz, gain, brightness, vibrato_pct;
+};
+
+double MidiHz(int note)
+{
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+std::vector<double> MusicLike(std::size_t samples, int rate, uint32_t seed, double rms)
+{
+    // The piece is planned first, from its own generator, so that the notes
+    // are the same at every rate: a key, a tempo, a progression of triads
+    // held for a bar, a bass on the roots and a melody walking the scale on
+    // beats and half beats.
+    std::mt19937 plan(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double length_s = static_cast<double>(samples) / rate;
+    const int major[7] = {0, 2, 4, 5, 7, 9, 11}, minor[7] = {0, 2, 3, 5, 7, 8, 10};
+    const int progressions[4][4] = {{0, 4, 5, 3}, {0, 3, 4, 0}, {5, 3, 0, 4}, {0, 5, 1, 4}};
+    std::vector<Note> notes;
+    double t = 0.0;
+    while (t < length_s) {
+        // A phrase of four bars in a key and tempo of its own.
+        const int root = 48 + static_cast<int>(unit(plan) * 12.0);
+        const int* scale = unit(plan) < 0.6 ? major : minor;
+        const double beat = 60.0 / (70.0 + 90.0 * unit(plan));
+        const int* progression = progressions[static_cast<int>(unit(plan) * 4.0) % 4];
+        const double melody_brightness = 0.5 + unit(plan), chord_brightness = 0.8 + unit(plan);
+        int degree = 7 + static_cast<int>(unit(plan) * 7.0);  // melody one or two octaves up
+        for (int bar = 0; bar < 4 && t < length_s; ++bar) {
+            const int chord = progression[bar];
+            for (int k = 0; k < 3; ++k) {
+                const int d = chord + 2 * k;
+                const int midi = root + 12 + scale[d % 7] + 12 * (d / 7);
+                notes.push_back({t, 4.0 * beat, MidiHz(midi), 0.35, chord_brightness, 0.0});
+            }
+            notes.push_back({t, 2.0 * beat, MidiHz(root - 12 + scale[chord]), 0.6, 1.5, 0.0});
+            notes.push_back({t + 2.0 * beat, 2.0 * beat, MidiHz(root - 12 + scale[(chord + 4) % 7]), 0.6, 1.5, 0.0});
+            for (double b = 0.0; b < 4.0;) {
+                const double step = unit(plan) < 0.3 ? 0.5 : unit(plan) < 0.8 ? 1.0 : 2.0;
+                degree += static_cast<int>(std::floor(unit(plan) * 5.0)) - 2;
+                degree = std::max(7, std::min(20, degree));
+                const int midi = root + 12 + scale[degree % 7] + 12 * (degree / 7);
+                if (unit(plan) < 0.9)
+                    notes.push_back({t + b * beat, step * beat * 0.95, MidiHz(midi), 0.5, melody_brightness, 0.4});
+                b += step;
+            }
+            t += 4.0 * beat;
+        }
+    }
+
+    std::vector<double> out(samples, 0.0);
+    for (const Note& n : notes) {
+        const std::size_t first = static_cast<std::size_t>(std::llround(n.start_s * rate));
+        const std::size_t count = static_cast<std::size_t>(std::llround((n.duration_s + 0.15) * rate));
+        double weights[16];
+        int partials = 0;
+        for (; partials < 16 && (partials + 1) * n.f0_hz < 3600.0; ++partials)
+            weights[partials] = std::pow(partials + 1.0, -2.0 / n.brightness);
+        for (std::size_t i = 0; i < count && first + i < samples; ++i) {
+            const double t_in = static_cast<double>(i) / rate;
+            double envelope = t_in < 0.01 ? t_in / 0.01 : std::exp(-1.5 * (t_in - 0.01));
+            if (t_in > n.duration_s)
+                envelope *= std::max(0.0, 1.0 - (t_in - n.duration_s) / 0.15);
+            const double vibrato = 1.0 + 0.01 * n.vibrato_pct * std::sin(2.0 * kPi * 5.0 * t_in);
+            const double phase = 2.0 * kPi * n.f0_hz * t_in * vibrato;
+            double v = 0.0;
+            for (int k = 0; k < partials; ++k)
+                v += weights[k] * std::sin((k + 1) * phase);
+            out[first + i] += n.gain * envelope * v;
+        }
+    }
+    ScaleToRms(&out, nullptr, rms);
+    return out;
+}
+
+// The clip at the rate, from the start of the scene, scaled to its level
+// (RMS over the 20 ms frames within 30 dB of the loudest one, a rough
+// active-speech level).
+std::vector<double> ClipSignal(const Clip& clip, std::size_t samples, int rate, double rms)
+{
+    std::vector<double> out;
+    if (!ResampleClip(clip, rate, &out))
+        out.clear();
+    out.resize(samples, 0.0);
+    const std::size_t frame = static_cast<std::size_t>(rate / 50);
+    std::vector<double> energies;
+    double loudest = 0.0;
+    for (std::size_t at = 0; at + frame <= out.size(); at += frame) {
+        double e = 0.0;
+        for (std::size_t i = at; i < at + frame; ++i)
+            e += out[i] * out[i];
+        energies.push_back(e);
+        loudest = std::max(loudest, e);
+    }
+    double sum = 0.0;
+    std::size_t n = 0;
+    for (double e : energies) {
+        if (e >= loudest * 1e-3) {
+            sum += e;
+            n += frame;
+        }
+    }
+    const double now = n > 0 ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+    const double gain = now > 0.0 ? rms / now : 0.0;
+    for (double& v : out)
+        v *= gain;
+    return out;
+}
+
 int16_t Quantise(double x)
 {
     const double v = std::round(x * 32767.0);
@@ -265,6 +383,25 @@ bool SymbolTones(char symbol, int* row, int* column)
         }
     }
     return false;
+}
+
+bool ResampleClip(const Clip& clip, int rate, std::vector<double>* out)
+{
+#if defined(DTMF_QUALITY_HAVE_SOXR)
+    out->assign(static_cast<std::size_t>(static_cast<double>(clip.samples.size()) * rate / clip.rate) + 64, 0.0);
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT64_I);
+    std::size_t done = 0;
+    if (soxr_oneshot(clip.rate, rate, 1, clip.samples.data(), clip.samples.size(), nullptr, out->data(), out->size(),
+                     &done, &io, nullptr, nullptr) != nullptr)
+        return false;
+    out->resize(done);
+    return true;
+#else
+    (void)clip;
+    (void)rate;
+    (void)out;
+    return false;
+#endif
 }
 
 double DbfsToAmplitude(double dbfs)
@@ -297,9 +434,15 @@ StereoPcm Render(const Scene& scene, int rate)
         }
     }
     for (const Background& b : scene.backgrounds) {
-        const std::vector<double> signal = b.kind == BackgroundKind::kNoise
-                                               ? TelephoneNoise(samples, rate, b.seed, b.rms)
-                                               : SpeechLike(samples, rate, b.seed, b.rms);
+        std::vector<double> signal;
+        switch (b.kind) {
+        case BackgroundKind::kNoise: signal = TelephoneNoise(samples, rate, b.seed, b.rms); break;
+        case BackgroundKind::kSpeech: signal = SpeechLike(samples, rate, b.seed, b.rms); break;
+        case BackgroundKind::kMusic: signal = MusicLike(samples, rate, b.seed, b.rms); break;
+        case BackgroundKind::kClip:
+            signal = b.clip ? ClipSignal(*b.clip, samples, rate, b.rms) : std::vector<double>(samples, 0.0);
+            break;
+        }
         for (std::size_t i = 0; i < samples; ++i) {
             ch0[i] += b.gain_ch0 * signal[i];
             ch1[i] += b.gain_ch1 * signal[i];
@@ -310,7 +453,7 @@ StereoPcm Render(const Scene& scene, int rate)
     pcm.ch0.resize(samples);
     pcm.ch1.resize(samples);
     for (std::size_t i = 0; i < samples; ++i) {
-        pcm.ch0[i] = Quantise(ch0[i]);
+        pcm.ch0[i] = Quantise(ch0[i] + scene.dc_ch0);
         pcm.ch1[i] = Quantise(ch1[i]);
     }
     return pcm;

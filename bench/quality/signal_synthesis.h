@@ -5,6 +5,7 @@
 #define DTMF_BENCH_QUALITY_SIGNAL_SYNTHESIS_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,22 @@ struct ToneBurst {
 enum class BackgroundKind {
     kNoise,   // Gaussian noise limited to the telephone band, 300-3400 Hz
     kSpeech,  // formant-filtered glottal pulses and fricative noise, in syllables
+    kMusic,   // melody, chords and bass of harmonic notes, below 3600 Hz
+    kClip,    // recorded samples (e.g. a speech synthesiser's), resampled
+};
+
+// Mono samples at their own rate, full scale 1.0.
+struct Clip {
+    int rate = 0;
+    std::vector<float> samples;
 };
 
 // A signal under the whole scene, added to each channel with its gain.
 struct Background {
     BackgroundKind kind = BackgroundKind::kNoise;
-    double rms = 0.0;  // noise: RMS over the scene; speech: RMS while a syllable sounds
+    double rms = 0.0;  // noise, music: RMS over the scene; speech: RMS while a syllable
+                       // sounds; clip: RMS over its 20 ms frames within 30 dB of the loudest
+    std::shared_ptr<const Clip> clip;  // kClip only; starts with the scene
     uint32_t seed = 1;
     double gain_ch0 = 1.0;
     double gain_ch1 = 0.0;
@@ -52,6 +63,7 @@ struct Scene {
     double tone_gain_ch0 = 1.0;
     double tone_gain_ch1 = 0.0;
     std::vector<Background> backgrounds;
+    double dc_ch0 = 0.0;  // constant offset of channel 0, full scale 1.0
     std::string sent;  // the symbols the tones stand for, in order
 };
 
@@ -63,6 +75,10 @@ struct StereoPcm {
 
 // Renders the scene at the rate as 16-bit samples (rounded, clipped).
 StereoPcm Render(const Scene& scene, int rate);
+
+// Resamples a clip to the rate (libsoxr); false when the report was built
+// without it.
+bool ResampleClip(const Clip& clip, int rate, std::vector<double>* out);
 
 // Per-tone level in dB relative to a full-scale sine -> sine peak.
 double DbfsToAmplitude(double dbfs);

@@ -1,0 +1,326 @@
+// The telephone receiver (decoder option 4) through the exports: its
+// frequency window, twist, level memory, timing rules, dial tone, streams
+// without keys, chunking, mono and stereo input, rates, and the records it
+// refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/allocation.h"
+#include "dtmf.h"
+#include "support/module_fixture.h"
+#include "support/test_signal.h"
+
+namespace {
+
+using dtmf_test::ToneShape;
+using Signal = std::vector<double>;
+
+constexpr double kPi = 3.141592653589793;
+constexpr int32_t kRates[] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000};
+
+::cDTMFparameters Telephone(int32_t rate)
+{
+    ::cDTMFparameters p;
+    DTMF_TelephoneParameters(&p);
+    p.m_nSampleRate = rate;
+    return p;
+}
+
+ToneShape Shape(double toneMs, double pauseMs = 100.0, double levelDb = -12.0)
+{
+    ToneShape shape;
+    shape.toneMs = toneMs;
+    shape.pauseMs = pauseMs;
+    shape.leadMs = 100.0;
+    shape.levelDb = levelDb;
+    return shape;
+}
+
+Signal Silence(int rate, double ms) { return Signal(static_cast<std::size_t>(rate * ms / 1000.0), 0.0); }
+
+Signal Join(std::initializer_list<Signal> parts)
+{
+    Signal all;
+    for (const Signal& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<int16_t> Words(const Signal& x)
+{
+    std::vector<int16_t> words(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        words[i] = static_cast<int16_t>(std::lround(std::max(-1.0, std::min(1.0, x[i])) * 32767.0));
+    return words;
+}
+
+class TelephoneTest : public dtmf_test::ModuleTest {
+protected:
+    // Decodes mono samples (followed by 200 ms of silence) in chunks of the
+    // given lengths, cycled.
+    std::string Decode(const Signal& x, int32_t rate, std::vector<int32_t> chunks = {80},
+                       const ::cDTMFparameters* record = nullptr)
+    {
+        const ::cDTMFparameters p = record != nullptr ? *record : Telephone(rate);
+        const int32_t h = DTMF_CreateDecoder(256, DTMF_OPTION_TELEPHONE | DTMF_OPTION_MONO, &p);
+        EXPECT_GT(h, 0);
+        const std::vector<int16_t> words = Words(Join({x, Silence(rate, 200)}));
+        std::size_t at = 0;
+        for (std::size_t k = 0; at < words.size(); ++k) {
+            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(chunks[k % chunks.size()]), words.size() - at);
+            EXPECT_GE(DTMF_Decoder(h, words.data() + at, static_cast<int32_t>(n)), 0);
+            at += n;
+        }
+        std::string found;
+        for (int32_t s; (s = DTMF_PopSymbolFromReceiveBuffer(h, nullptr)) >= 0;) found += dtmf_test::SymbolChar(s);
+        DTMF_DeleteObject(h);
+        return found;
+    }
+};
+
+// The rows and columns are each paired with a tone of the other group at
+// its nominal frequency.
+struct ToneCase {
+    char symbol;
+    bool low;  // which of its tones is shifted
+};
+const ToneCase kToneCases[] = {{'1', true}, {'4', true}, {'7', true}, {'*', true},
+                               {'1', false}, {'2', false}, {'3', false}, {'A', false}};
+
+TEST_F(TelephoneTest, EachToneIsTakenWithinOnePointFivePercentAndNeverBeyondThreePointFive)
+{
+    for (const ToneCase& c : kToneCases) {
+        for (double percent : {-1.5, 1.5, -3.5, 3.5, -4.5, 4.5, -6.0, 6.0}) {
+            SCOPED_TRACE(std::string(1, c.symbol) + (c.low ? " low " : " high ") + std::to_string(percent));
+            ToneShape shape = Shape(80);
+            (c.low ? shape.lowOffset : shape.highOffset) = percent / 100.0;
+            const std::string found = Decode(dtmf_test::SynthesizeDtmf(std::string(1, c.symbol), 8000, shape), 8000);
+            EXPECT_EQ(found, std::fabs(percent) <= 1.5 ? std::string(1, c.symbol) : std::string());
+        }
+    }
+}
+
+Signal Pair(char symbol, int rate, double ms, double lowDb, double highDb, double phase = 0.0)
+{
+    const std::vector<int32_t> codes = dtmf_test::SymbolCodes(std::string(1, symbol));
+    static const double kLow[] = {941, 697, 697, 697, 770, 770, 770, 852, 852, 852, 697, 770, 852, 941, 941, 941};
+    static const double kHigh[] = {1336, 1209, 1336, 1477, 1209, 1336, 1477, 1209, 1336, 1477, 1633, 1633, 1633, 1633, 1209, 1477};
+    const int code = codes[0];
+    Signal x(static_cast<std::size_t>(rate * ms / 1000.0));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        x[i] = std::pow(10.0, lowDb / 20.0) * std::cos(2 * kPi * kLow[code] * t + phase) +
+               std::pow(10.0, highDb / 20.0) * std::cos(2 * kPi * kHigh[code] * t + 2 * phase);
+    }
+    return x;
+}
+
+TEST_F(TelephoneTest, TwistOfEightDbHighWeakerAndFourDbLowWeakerIsTaken)
+{
+    for (char s : std::string("1590D*")) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -12, -20), Silence(8000, 100)}), 8000), std::string(1, s));
+        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -16, -12), Silence(8000, 100)}), 8000), std::string(1, s));
+    }
+}
+
+TEST_F(TelephoneTest, LevelsFromThreeToFortyThreeDbBelowFullScaleAndAWeakPressAfterALoudOne)
+{
+    for (double db : {-3.0, -20.0, -43.0}) {
+        SCOPED_TRACE(db);
+        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair('8', 8000, 60, db, db), Silence(8000, 100)}), 8000), "8");
+    }
+    // 30 dB weaker, 40 ms after the loud press ends.
+    EXPECT_EQ(Decode(Join({Pair('3', 8000, 60, -5, -5), Silence(8000, 40), Pair('C', 8000, 60, -35, -35)}), 8000), "3C");
+}
+
+TEST_F(TelephoneTest, TimingShortToneGapBreakChangeOfKeyAndLongPress)
+{
+    struct Case {
+        const char* name;
+        Signal x;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"40 ms tone", Pair('5', 8000, 40, -12, -12), "5"},
+        {"20 ms tone", Pair('5', 8000, 20, -12, -12), ""},
+        {"15 ms gap", Join({Pair('5', 8000, 80, -12, -12), Silence(8000, 15), Pair('5', 8000, 80, -12, -12, 1.0)}), "55"},
+        {"8 ms break", Join({Pair('5', 8000, 80, -12, -12), Silence(8000, 8), Pair('5', 8000, 80, -12, -12, 1.0)}), "5"},
+        {"change of key", Join({Pair('5', 8000, 80, -12, -12), Pair('9', 8000, 80, -12, -12)}), "59"},
+        {"5 s press", Pair('#', 8000, 5000, -12, -12), "#"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Decode(Join({Silence(8000, 100), c.x}), 8000), c.expected);
+    }
+}
+
+Signal Tones(int rate, double seconds, std::initializer_list<std::pair<double, double>> hzAndDb)
+{
+    Signal x(static_cast<std::size_t>(rate * seconds), 0.0);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        for (const auto& tone : hzAndDb)
+            x[i] += std::pow(10.0, tone.second / 20.0) * std::sin(2 * kPi * tone.first * static_cast<double>(i) / rate);
+    return x;
+}
+
+Signal Add(Signal a, const Signal& b)
+{
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) a[i] += b[i];
+    return a;
+}
+
+TEST_F(TelephoneTest, DialToneDcOffsetAndHumLeaveTheKeys)
+{
+    const std::string keys = "159#";
+    const Signal presses = dtmf_test::SynthesizeDtmf(keys, 8000, Shape(80, 80, -20));
+    const double seconds = static_cast<double>(presses.size()) / 8000;
+    // ToneShape levels count the two-tone sum: each tone is 6 dB below it.
+    EXPECT_EQ(Decode(Add(presses, Tones(8000, seconds, {{350, -23}, {440, -23}})), 8000), keys);
+    Signal offset = presses;
+    for (double& v : offset) v += 0.3;
+    EXPECT_EQ(Decode(offset, 8000), keys);
+    EXPECT_EQ(Decode(Add(presses, Tones(8000, seconds, {{50, -14}, {150, -26}})), 8000), keys);
+}
+
+TEST_F(TelephoneTest, NoiseAloneAndGlidingHarmonicsGiveNothingAndKeysSurviveNoise)
+{
+    std::mt19937 random(7);
+    std::normal_distribution<double> gauss(0.0, 0.05);
+    Signal noise(8000 * 20);
+    for (double& v : noise) v = gauss(random);
+    EXPECT_EQ(Decode(noise, 8000), "");
+
+    // A voice-like buzz: harmonics of a pitch gliding between 110 and 260 Hz.
+    Signal voice(8000 * 20, 0.0);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < voice.size(); ++i) {
+        const double pitch = 185.0 + 75.0 * std::sin(2 * kPi * 0.7 * static_cast<double>(i) / 8000);
+        phase += 2 * kPi * pitch / 8000;
+        for (int k = 1; k <= 15; ++k) voice[i] += 0.03 / k * std::sin(k * phase);
+    }
+    EXPECT_EQ(Decode(voice, 8000), "");
+
+    // White noise 10 dB below each tone.
+    const std::string keys = "0123456789ABCD*#";
+    Signal presses = dtmf_test::SynthesizeDtmf(keys, 8000, Shape(60, 60, -14));
+    std::normal_distribution<double> weak(0.0, std::sqrt(std::pow(10.0, -2.0) / 2.0) * 0.316);
+    for (double& v : presses) v += weak(random);
+    EXPECT_EQ(Decode(presses, 8000), keys);
+}
+
+TEST_F(TelephoneTest, AnyChunkingGivesTheSameSymbols)
+{
+    const std::string keys = "7A0D";
+    const Signal x = dtmf_test::SynthesizeDtmf(keys, 16000, Shape(50, 30));
+    EXPECT_EQ(Decode(x, 16000, {1}), keys);
+    EXPECT_EQ(Decode(x, 16000, {100000}), keys);
+    EXPECT_EQ(Decode(x, 16000, {7, 1, 333, 19, 2048}), keys);
+}
+
+TEST_F(TelephoneTest, EveryRateGivesTheSameSymbols)
+{
+    const std::string keys = "0123456789ABCD*#";
+    for (int32_t rate : kRates) {
+        SCOPED_TRACE(rate);
+        EXPECT_EQ(Decode(dtmf_test::SynthesizeDtmf(keys, rate, Shape(45, 45)), rate, {rate / 100}), keys);
+    }
+}
+
+TEST_F(TelephoneTest, StereoDecodesTheDifferenceAndMonoEqualsPairsWithASilentChannel)
+{
+    const int32_t rate = 44100;
+    const std::string keys = "48*";
+    const Signal presses = dtmf_test::SynthesizeDtmf(keys, rate, Shape(60, 60));
+    std::mt19937 random(3);
+    std::normal_distribution<double> gauss(0.0, 0.02);
+    Signal noise(presses.size());
+    for (double& v : noise) v = gauss(random);
+    const ::cDTMFparameters p = Telephone(rate);
+    const auto stereo = [&](const Signal& ch0, const Signal& ch1) {
+        const int32_t h = DTMF_CreateDecoder(64, DTMF_OPTION_TELEPHONE, &p);
+        const std::vector<int16_t> pairs = dtmf_test::Interleave16(Join({ch0, Silence(rate, 200)}), Join({ch1, Silence(rate, 200)}));
+        const std::string found = dtmf_test::DecodePairs(h, pairs.data(), pairs.size() / 2, 2, {441});
+        DTMF_DeleteObject(h);
+        return found;
+    };
+    EXPECT_EQ(stereo(presses, Signal(presses.size(), 0.0)), keys);
+    EXPECT_EQ(stereo(presses, presses), "");
+    EXPECT_EQ(stereo(noise, Add(presses, noise)), keys);  // the tone in channel 1, noise common
+    EXPECT_EQ(Decode(presses, rate, {441}), keys);
+}
+
+TEST_F(TelephoneTest, TwentyFourBitWordsGiveTheSameSymbols)
+{
+    const std::string keys = "2B6";
+    const Signal x = Join({dtmf_test::SynthesizeDtmf(keys, 8000, Shape(50, 50)), Silence(8000, 200)});
+    ::cDTMFparameters p = Telephone(8000);
+    p.m_nBytePerINSample = 4;
+    const int32_t h = DTMF_CreateDecoder(16, DTMF_OPTION_TELEPHONE, &p);
+    ASSERT_GT(h, 0);
+    const std::vector<int32_t> pairs = dtmf_test::Interleave24(x, Signal(x.size(), 0.0));
+    EXPECT_EQ(dtmf_test::DecodePairs(h, pairs.data(), x.size(), 4, {160}), keys);
+    DTMF_DeleteObject(h);
+}
+
+TEST_F(TelephoneTest, RecordsItCannotHonourAreRefused)
+{
+    using Edit = void (*)(::cDTMFparameters&);
+    const Edit refused[] = {
+        [](::cDTMFparameters& p) { p.m_nSampleRate = 12000; },
+        [](::cDTMFparameters& p) { p.m_nBytePerINSample = 3; },
+        [](::cDTMFparameters& p) { p.m_nMinToneDuration = 19; },
+        [](::cDTMFparameters& p) { p.m_nMaxToneDuration = 5001; },
+        [](::cDTMFparameters& p) { p.m_nMinPauseDuration = 4; },
+        [](::cDTMFparameters& p) { p.m_nMinPauseDuration = 101; },
+        [](::cDTMFparameters& p) { p.m_fMinToneLevel = 1.0f; },
+        [](::cDTMFparameters& p) { p.m_fSilenceLevel = -40.0f; },  // above the weakest tone
+        [](::cDTMFparameters& p) { p.m_fMaxTwist = 3.0f; },
+        [](::cDTMFparameters& p) { p.m_fReserved = 30.0f; },        // the definition's default
+        [](::cDTMFparameters& p) { p.m_fGoodFreqDeviation = 4.0f; },  // above the largest
+        [](::cDTMFparameters& p) { p.m_fMaxFreqDeviation = 6.0f; },
+        [](::cDTMFparameters& p) { p.m_fValidBlockRatio = 1.5f; },
+        [](::cDTMFparameters& p) { p.m_fMajorityRatio = std::nanf(""); },
+    };
+    for (std::size_t k = 0; k < sizeof refused / sizeof refused[0]; ++k) {
+        SCOPED_TRACE(k);
+        ::cDTMFparameters p = Telephone(8000);
+        refused[k](p);
+        EXPECT_EQ(DTMF_CreateDecoder(8, DTMF_OPTION_TELEPHONE, &p), 0);
+    }
+    const ::cDTMFparameters p = Telephone(8000);
+    EXPECT_EQ(DTMF_CreateDecoder(0, DTMF_OPTION_TELEPHONE, &p), 0);
+    EXPECT_EQ(DTMF_CreateDecoder(8, 0, &p), 0);  // 8000 Hz is the telephone receiver's alone
+    ::cDTMFparameters defaults;
+    DTMF_DefaultParameters(&defaults);
+    EXPECT_EQ(DTMF_CreateDecoder(8, DTMF_OPTION_TELEPHONE, &defaults), 0);
+    const int32_t h = DTMF_CreateDecoder(8, DTMF_OPTION_TELEPHONE | DTMF_OPTION_DITHER, nullptr);
+    EXPECT_GT(h, 0);
+    EXPECT_EQ(DTMF_Decoder(h, nullptr, 10), -1);
+    EXPECT_EQ(DTMF_DeleteObject(h), 1);
+}
+
+TEST_F(TelephoneTest, CreationFailsCleanlyAtEachAllocation)
+{
+    const ::cDTMFparameters p = Telephone(8000);
+    dtmf::allocation_testing::Reset();
+    const int32_t h = DTMF_CreateDecoder(8, DTMF_OPTION_TELEPHONE, &p);
+    ASSERT_GT(h, 0);
+    const long allocations = dtmf::allocation_testing::AllocationCount();
+    ASSERT_EQ(DTMF_DeleteObject(h), 1);
+    ASSERT_GE(allocations, 2);
+    for (long n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(n);
+        dtmf::allocation_testing::FailAllocationNumber(n);
+        EXPECT_EQ(DTMF_CreateDecoder(8, DTMF_OPTION_TELEPHONE, &p), 0);
+        dtmf::allocation_testing::Reset();
+    }
+    const int32_t again = DTMF_CreateDecoder(8, DTMF_OPTION_TELEPHONE, &p);
+    EXPECT_GT(again, 0);
+    EXPECT_EQ(DTMF_DeleteObject(again), 1);
+}
+
+}  // namespace

@@ -26,7 +26,8 @@ install(TARGETS dtmf EXPORT dtmfTargets
 # create call would fail. The glue is a constructor that nothing refers to,
 # so hosts link the archive whole (the package and dtmf-static.pc do that).
 if(NOT WIN32)
-  add_library(dtmf_static STATIC $<TARGET_OBJECTS:dtmf_objects> $<TARGET_OBJECTS:dtmf_trace_objects>
+  add_library(dtmf_static STATIC $<TARGET_OBJECTS:dtmf_objects> $<TARGET_OBJECTS:dtmf_allocation_objects>
+              $<TARGET_OBJECTS:dtmf_trace_objects>
               ${PROJECT_SOURCE_DIR}/src/interface/lifecycle_linux.cpp)
   target_include_directories(dtmf_static
     PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>

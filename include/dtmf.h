@@ -8,8 +8,22 @@
  *
  * All functions use the C calling convention (cdecl on 32-bit Windows, where
  * the DLL exports the names undecorated), take and return 32-bit integers and
- * addresses, never throw and never print. Calls are not thread safe: a host
- * that calls from several threads serialises all its calls into the library.
+ * addresses, never throw and never print.
+ *
+ * Threads. Calls on different handles may run at the same time, from any
+ * threads. Calls on one handle must not overlap: a host that uses one object
+ * from several threads serialises the calls on it. Creating and deleting
+ * objects, and the teardown when the library is unloaded from a process
+ * (the last detach), may run at the same time as any other call: a call
+ * that meets its object being deleted either finishes on it (the deletion
+ * waits for the call) or answers its failure value, and a handle is free
+ * for reuse only once its deletion has returned. The address returned by
+ * DTMF_GenerateSignal stays valid until its coder is deleted. A host that
+ * calls from one thread gets exactly the results it always got; the dither
+ * (DTMF_OPTION_DITHER) of all decoders draws from one process-wide
+ * sequence, of which each decoder takes a frame's stretch at a time, so
+ * with several threads dithering the values a decoder gets depend on the
+ * timing. The diagnostic trace, when compiled in, is meant for one thread.
  *
  * Samples are little-endian signed words: 16-bit (2 bytes), or a 24-bit
  * sample right-aligned and sign-extended in a 32-bit word (4 bytes).

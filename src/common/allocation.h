@@ -1,6 +1,7 @@
 // The one allocation path of the library. Every owned array and every object
 // is made here with an allocation that cannot throw, so that a failure shows
-// up as null and can be injected by tests, one allocation at a time.
+// up as null and can be injected by tests, one allocation at a time (in test
+// builds only: the shipped library permits every request and counts none).
 #ifndef DTMF_COMMON_ALLOCATION_H
 #define DTMF_COMMON_ALLOCATION_H
 
@@ -11,7 +12,8 @@
 
 namespace dtmf {
 
-// False when a test has armed a failure for this allocation.
+// False when a test build has armed a failure for this allocation; always
+// true in the shipped library.
 bool AllocationPermitted();
 
 // A zero-filled (value-initialised) array of count elements, or null.
@@ -30,7 +32,8 @@ T* AllocateObject(Args&&... args)
     return new (std::nothrow) T(std::forward<Args>(args)...);
 }
 
-// Test seam: counts allocation requests and fails a chosen one.
+// Test seam: counts allocation requests and fails a chosen one. Defined only
+// in the test builds of the library (allocation_testing.cpp).
 namespace allocation_testing {
 // Makes the n-th allocation request from now fail (1 = the next one) and
 // restarts the count; 0 disarms.

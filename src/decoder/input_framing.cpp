@@ -114,12 +114,15 @@ void cDTMFdecoder::ConvertFrame(const int32_t* SrcCh0, const int32_t* SrcCh1)
 void cDTMFdecoder::AddDither()
 {
     // Two draws per pair, channel 0 first: the channels get different,
-    // interleaved values of the one process-wide sequence.
+    // interleaved values of the one process-wide sequence, reserved for the
+    // whole frame at once so that decoders on other threads neither slow
+    // this one down nor cut into its run.
     float* ch0 = m_AuxInputBuffer.get();
     float* ch1 = m_SilenceInputBuffer.get();
+    cDitherRun noise = ReserveDither(2 * static_cast<uint32_t>(m_nFrameStep));
     for (int32_t i = 0; i < m_nFrameStep; ++i) {
-        ch0[i] = static_cast<float>(DitherNoise(m_fNoiseAmplitude) + ch0[i]);
-        ch1[i] = static_cast<float>(DitherNoise(m_fNoiseAmplitude) + ch1[i]);
+        ch0[i] = static_cast<float>(noise.Next(m_fNoiseAmplitude) + ch0[i]);
+        ch1[i] = static_cast<float>(noise.Next(m_fNoiseAmplitude) + ch1[i]);
     }
 }
 

@@ -8,21 +8,35 @@
 #include "decoder/dtmf_decoder.h"
 #include "interface/module_state.h"
 
+#include <utility>
+
 namespace dtmf {
 namespace {
 
 cObjectTable* Table() { return Module().m_pObjectTable; }
 
+// The object of a handle, held for the length of one call: a deletion or a
+// teardown on another thread waits until the call is done.
 template <typename T>
-T* Find(int32_t handle, int32_t kind)
+class cHeld {
+public:
+    explicit cHeld(cObjectTable::cHold hold) : m_hold(std::move(hold)) {}
+    T* operator->() const { return static_cast<T*>(m_hold.Object()); }
+    explicit operator bool() const { return m_hold.Object() != nullptr; }
+
+private:
+    cObjectTable::cHold m_hold;
+};
+
+template <typename T>
+cHeld<T> Find(int32_t handle, int32_t kind)
 {
     cObjectTable* table = Table();
-    if (table == nullptr) return nullptr;
-    return static_cast<T*>(table->Lookup(handle, kind));
+    return cHeld<T>(table != nullptr ? table->Hold(handle, kind) : cObjectTable::cHold());
 }
 
-cDTMFcoder* FindCoder(int32_t handle) { return Find<cDTMFcoder>(handle, kKindCoder); }
-cDTMFdecoder* FindDecoder(int32_t handle) { return Find<cDTMFdecoder>(handle, kKindDecoder); }
+cHeld<cDTMFcoder> FindCoder(int32_t handle) { return Find<cDTMFcoder>(handle, kKindCoder); }
+cHeld<cDTMFdecoder> FindDecoder(int32_t handle) { return Find<cDTMFdecoder>(handle, kKindDecoder); }
 
 // Allocates and sets up an object, then registers it; 0 on any failure.
 template <typename T, typename Setup>
@@ -59,14 +73,14 @@ DTMF_API int32_t DTMF_CALL DTMF_CreateCoder(int32_t nSymbols, const int32_t* pSy
 
 DTMF_API int32_t DTMF_CALL DTMF_GetOutputBufferSize(int32_t handle) noexcept
 {
-    const cDTMFcoder* coder = dtmf::FindCoder(handle);
-    return coder != nullptr ? coder->GetOutputBufferSize() : -1;
+    const auto coder = dtmf::FindCoder(handle);
+    return coder ? coder->GetOutputBufferSize() : -1;
 }
 
 DTMF_API void* DTMF_CALL DTMF_GenerateSignal(int32_t handle) noexcept
 {
-    cDTMFcoder* coder = dtmf::FindCoder(handle);
-    return coder != nullptr ? coder->GenerateSignal() : nullptr;
+    const auto coder = dtmf::FindCoder(handle);
+    return coder ? coder->GenerateSignal() : nullptr;
 }
 
 DTMF_API int32_t DTMF_CALL DTMF_CreateDecoder(int32_t nSymbolsMaxReceiveBuf, int32_t options,
@@ -79,38 +93,38 @@ DTMF_API int32_t DTMF_CALL DTMF_CreateDecoder(int32_t nSymbolsMaxReceiveBuf, int
 
 DTMF_API int32_t DTMF_CALL DTMF_Decoder(int32_t handle, const void* pSamples, int32_t nPairs) noexcept
 {
-    cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
-    return decoder != nullptr ? decoder->Processing(pSamples, nPairs) : -1;
+    const auto decoder = dtmf::FindDecoder(handle);
+    return decoder ? decoder->Processing(pSamples, nPairs) : -1;
 }
 
 DTMF_API int32_t DTMF_CALL DTMF_IsReceiveBufferFull(int32_t handle) noexcept
 {
-    const cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
-    return decoder != nullptr ? decoder->IsReceiveBufferFull() : 0;
+    const auto decoder = dtmf::FindDecoder(handle);
+    return decoder ? decoder->IsReceiveBufferFull() : 0;
 }
 
 DTMF_API int32_t DTMF_CALL DTMF_GetReceiveBufferSizeInSymbols(int32_t handle) noexcept
 {
-    const cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
-    return decoder != nullptr ? decoder->GetReceiveBufferSizeInSymbols() : 0;
+    const auto decoder = dtmf::FindDecoder(handle);
+    return decoder ? decoder->GetReceiveBufferSizeInSymbols() : 0;
 }
 
 DTMF_API int32_t DTMF_CALL DTMF_GetNumberOfSymbolsInReceiveBuffer(int32_t handle) noexcept
 {
-    const cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
-    return decoder != nullptr ? decoder->GetNumberOfSymbolsInReceiveBuffer() : -1;
+    const auto decoder = dtmf::FindDecoder(handle);
+    return decoder ? decoder->GetNumberOfSymbolsInReceiveBuffer() : -1;
 }
 
 DTMF_API int32_t DTMF_CALL DTMF_GetSymbolInReceiveBuffer(int32_t handle, int32_t index) noexcept
 {
-    const cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
-    return decoder != nullptr ? decoder->GetSymbolInReceiveBuffer(index) : -1;
+    const auto decoder = dtmf::FindDecoder(handle);
+    return decoder ? decoder->GetSymbolInReceiveBuffer(index) : -1;
 }
 
 DTMF_API int32_t DTMF_CALL DTMF_PopSymbolFromReceiveBuffer(int32_t handle, int32_t* pRemaining) noexcept
 {
-    cDTMFdecoder* decoder = dtmf::FindDecoder(handle);
-    return decoder != nullptr ? decoder->PopSymbolFromReceiveBuffer(pRemaining) : -1;
+    const auto decoder = dtmf::FindDecoder(handle);
+    return decoder ? decoder->PopSymbolFromReceiveBuffer(pRemaining) : -1;
 }
 
 DTMF_API int32_t DTMF_CALL DTMF_DeleteObject(int32_t handle) noexcept

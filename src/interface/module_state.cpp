@@ -18,7 +18,9 @@ cModuleState& Module() { return g_module; }
 
 void ModuleStaticConstruct()
 {
-    g_module = cModuleState();
+    g_module.m_bStarted = 0;
+    g_module.m_nVersionId = 0;
+    g_module.m_nProcessAttachCount = 0;
     g_module.m_pObjectTable = AllocateObject<cObjectTable>();
     if (g_module.m_pObjectTable != nullptr) g_module.m_pObjectTable->Build();
 }

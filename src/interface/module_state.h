@@ -4,6 +4,7 @@
 #ifndef DTMF_INTERFACE_MODULE_STATE_H
 #define DTMF_INTERFACE_MODULE_STATE_H
 
+#include <atomic>
 #include <cstdint>
 
 #include "interface/object_table.h"
@@ -12,10 +13,14 @@ namespace dtmf {
 
 constexpr int32_t kVersionId = 0x03090400;
 
+// The loader runs the lifecycle steps one at a time, but a teardown may
+// meet calls from other threads (the version identifier), hence atomics.
+// The table pointer changes only at static construction and destruction,
+// when no call can run.
 struct cModuleState {
-    int m_bStarted = 0;
-    int32_t m_nVersionId = 0;
-    int m_nProcessAttachCount = 0;
+    std::atomic<int> m_bStarted{0};
+    std::atomic<int32_t> m_nVersionId{0};
+    std::atomic<int> m_nProcessAttachCount{0};
     cObjectTable* m_pObjectTable = nullptr;  // owned
 };
 

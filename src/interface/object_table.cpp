@@ -1,17 +1,60 @@
 #include "interface/object_table.h"
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
 #include "coder/dtmf_coder.h"
 #include "common/allocation.h"
 #include "decoder/dtmf_decoder.h"
 
 namespace dtmf {
 
+namespace {
+// Lets another thread run while this one waits: for the lock, held only
+// for a slot scan or an allocation, or for the users of a slot, who are in
+// the middle of one call. (No std::thread: the MinGW builds use the win32
+// thread model, which has none.)
+void LetOthersRun()
+{
+#if defined(_WIN32)
+    SwitchToThread();
+#else
+    sched_yield();
+#endif
+}
+}  // namespace
+
+cObjectTable::~cObjectTable() { Release(); }
+
+void cObjectTable::Lock() const
+{
+    while (m_nLock.exchange(1, std::memory_order_acquire) != 0) {
+        while (m_nLock.load(std::memory_order_relaxed) != 0) LetOthersRun();
+    }
+}
+
+void cObjectTable::Unlock() const { m_nLock.store(0, std::memory_order_release); }
+
+void cObjectTable::WaitForNoUsers(const cSlot& slot)
+{
+    while (slot.m_nUsers.load(std::memory_order_seq_cst) != 0) LetOthersRun();
+}
+
 void cObjectTable::Build()
 {
-    m_pSlots = AllocateArray<cObjectSlot>(kGrowth);
-    if (!m_pSlots) return;
-    m_nCapacity = kGrowth;
-    m_bUsable = 1;
+    cBlock* block = AllocateObject<cBlock>();
+    if (block == nullptr) return;
+    m_firstBlocks[0].store(block, std::memory_order_relaxed);
+    m_nBlockListSize = kFirstBlocks;
+    m_pBlockList.store(m_firstBlocks, std::memory_order_release);
+    m_nCapacity.store(kGrowth, std::memory_order_release);
+    m_bUsable.store(1, std::memory_order_release);
 }
 
 void cObjectTable::DestroyObject(int32_t kind, void* object)
@@ -26,73 +69,114 @@ void cObjectTable::DestroyObject(int32_t kind, void* object)
     }
 }
 
+// Under the lock. One more block, and, when the list of blocks is full, a
+// list twice as long; lookups keep reading the old list until they see the
+// new capacity, and the old list stays valid for what it listed.
 bool cObjectTable::Grow()
 {
-    const int capacity = m_nCapacity + kGrowth;
-    std::unique_ptr<cObjectSlot[]> slots = AllocateArray<cObjectSlot>(capacity);
-    if (!slots) return false;
-    for (int i = 0; i < m_nCapacity; ++i) slots[i] = m_pSlots[i];
-    m_pSlots = std::move(slots);
-    m_nCapacity = capacity;
+    const int capacity = m_nCapacity.load(std::memory_order_relaxed);
+    const int blocks = capacity / kGrowth;
+    std::atomic<cBlock*>* list = m_pBlockList.load(std::memory_order_relaxed);
+    std::unique_ptr<std::atomic<cBlock*>[]> longer;
+    if (blocks == m_nBlockListSize) {
+        if (m_nBlockLists == kMaxBlockLists) return false;
+        longer = AllocateArray<std::atomic<cBlock*>>(2 * static_cast<std::size_t>(m_nBlockListSize));
+        if (!longer) return false;
+        for (int i = 0; i < blocks; ++i) longer[i].store(list[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
+    cBlock* block = AllocateObject<cBlock>();
+    if (block == nullptr) return false;
+    if (longer) {
+        list = longer.get();
+        m_nBlockListSize *= 2;
+        m_pBlockLists[m_nBlockLists++] = std::move(longer);
+    }
+    list[blocks].store(block, std::memory_order_relaxed);
+    m_pBlockList.store(list, std::memory_order_release);
+    m_nCapacity.store(capacity + kGrowth, std::memory_order_release);
     return true;
 }
 
 int32_t cObjectTable::Register(int32_t kind, void* object)
 {
-    if (m_bUsable == 0) {
+    Lock();
+    if (m_bUsable.load(std::memory_order_relaxed) == 0) {
+        Unlock();
         DestroyObject(kind, object);
         return 0;
     }
-    if (m_nCount >= m_nCapacity && !Grow()) {
-        m_bUsable = 0;
+    if (m_nCount.load(std::memory_order_relaxed) >= m_nCapacity.load(std::memory_order_relaxed) && !Grow()) {
+        m_bUsable.store(0, std::memory_order_relaxed);
+        Unlock();
         DestroyObject(kind, object);
         return 0;
     }
-    for (int i = 0; i < m_nCapacity; ++i) {
-        cObjectSlot& slot = m_pSlots[i];
-        if (slot.m_nHandle != 0) continue;
-        slot.m_nHandle = i + 1;
-        slot.m_nKind = kind;
-        slot.m_pObject = object;
-        ++m_nCount;
-        return slot.m_nHandle;
+    // A slot still being emptied by a deletion keeps its handle until the
+    // deletion is done, so the count above covers it.
+    const int capacity = m_nCapacity.load(std::memory_order_relaxed);
+    for (int32_t handle = 1; handle <= capacity; ++handle) {
+        cSlot& slot = *SlotOf(handle);
+        if (slot.m_nHandle.load(std::memory_order_relaxed) != 0) continue;
+        slot.m_nHandle.store(handle, std::memory_order_relaxed);
+        slot.m_nKind.store(kind, std::memory_order_relaxed);
+        slot.m_pObject.store(object, std::memory_order_seq_cst);  // publishes the kind with it
+        m_nCount.fetch_add(1, std::memory_order_relaxed);
+        Unlock();
+        return handle;
     }
+    Unlock();
     DestroyObject(kind, object);
     return 0;
 }
 
-cObjectSlot* cObjectTable::Find(int32_t handle) const
+cObjectSlot cObjectTable::Snapshot(int32_t handle) const
 {
-    if (m_bUsable == 0 || handle == 0 || m_nCapacity <= 0 || !m_pSlots) return nullptr;
-    for (int i = 0; i < m_nCapacity; ++i)
-        if (m_pSlots[i].m_nHandle == handle) return &m_pSlots[i];
-    return nullptr;
-}
-
-void* cObjectTable::Lookup(int32_t handle, int32_t kind) const
-{
-    const cObjectSlot* slot = Find(handle);
-    if (slot == nullptr || slot->m_nKind != kind) return nullptr;
-    return slot->m_pObject;
+    cObjectSlot copy;
+    if (m_bUsable.load(std::memory_order_relaxed) == 0) return copy;
+    const cSlot* slot = SlotOf(handle);
+    if (slot == nullptr) return copy;
+    Lock();
+    copy.m_nHandle = slot->m_nHandle.load(std::memory_order_relaxed);
+    copy.m_nKind = slot->m_nKind.load(std::memory_order_relaxed);
+    copy.m_pObject = slot->m_pObject.load(std::memory_order_relaxed);
+    Unlock();
+    return copy;
 }
 
 int32_t cObjectTable::Delete(int32_t handle)
 {
-    cObjectSlot* slot = Find(handle);
-    if (slot == nullptr) return 0;
-    if (slot->m_nKind != kKindCoder && slot->m_nKind != kKindDecoder) return 0;
-    DestroyObject(slot->m_nKind, slot->m_pObject);
-    *slot = cObjectSlot();
-    --m_nCount;
+    Lock();
+    cSlot* slot = m_bUsable.load(std::memory_order_relaxed) != 0 ? SlotOf(handle) : nullptr;
+    const int32_t kind = slot != nullptr && slot->m_nHandle.load(std::memory_order_relaxed) == handle
+                             ? slot->m_nKind.load(std::memory_order_relaxed)
+                             : kKindFree;
+    if (kind != kKindCoder && kind != kKindDecoder) {
+        Unlock();
+        return 0;
+    }
+    // Out of the slot first, so that no new lookup finds it; the handle
+    // stays taken (and a second deletion finds no object kind to delete)
+    // until the object is gone.
+    void* object = slot->m_pObject.exchange(nullptr, std::memory_order_seq_cst);
+    slot->m_nKind.store(kKindFree, std::memory_order_relaxed);
+    Unlock();
+
+    WaitForNoUsers(*slot);
+    DestroyObject(kind, object);
+
+    Lock();
+    slot->m_nHandle.store(0, std::memory_order_relaxed);
+    m_nCount.fetch_sub(1, std::memory_order_relaxed);
+    Unlock();
     return 1;
 }
 
 void cObjectTable::DeleteAll()
 {
-    if (m_bUsable == 0 || !m_pSlots || m_nCapacity <= 0) return;
-    for (int i = 0; i < m_nCapacity; ++i) {
-        if (m_bUsable == 0) break;
-        if (m_pSlots[i].m_nHandle != 0) Delete(m_pSlots[i].m_nHandle);
+    const int capacity = m_nCapacity.load(std::memory_order_acquire);
+    for (int32_t handle = 1; handle <= capacity; ++handle) {
+        if (m_bUsable.load(std::memory_order_relaxed) == 0) break;
+        Delete(handle);
     }
 }
 
@@ -100,13 +184,22 @@ void cObjectTable::Release()
 {
     // A table disabled by a failed growth skipped its objects at teardown;
     // at unload nothing can reach them any more, so they go with the slots.
-    if (m_pSlots) {
-        for (int i = 0; i < m_nCapacity; ++i) DestroyObject(m_pSlots[i].m_nKind, m_pSlots[i].m_pObject);
+    std::atomic<cBlock*>* list = m_pBlockList.load(std::memory_order_relaxed);
+    const int blocks = m_nCapacity.load(std::memory_order_relaxed) / kGrowth;
+    for (int b = 0; b < blocks; ++b) {
+        cBlock* block = list[b].load(std::memory_order_relaxed);
+        for (cSlot& slot : block->m_slots)
+            DestroyObject(slot.m_nKind.load(std::memory_order_relaxed), slot.m_pObject.load(std::memory_order_relaxed));
+        delete block;
     }
-    m_pSlots.reset();
-    m_nCapacity = 0;
-    m_nCount = 0;
-    m_bUsable = 0;
+    for (auto& first : m_firstBlocks) first.store(nullptr, std::memory_order_relaxed);
+    for (int i = 0; i < m_nBlockLists; ++i) m_pBlockLists[i].reset();
+    m_pBlockList.store(nullptr, std::memory_order_relaxed);
+    m_nBlockListSize = 0;
+    m_nBlockLists = 0;
+    m_nCapacity.store(0, std::memory_order_relaxed);
+    m_nCount.store(0, std::memory_order_relaxed);
+    m_bUsable.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace dtmf

@@ -88,13 +88,13 @@ void CheckTable(const Model& model)
     if (!model.usable) return;
     for (std::size_t i = 0; i < model.slots.size(); ++i) {
         const int32_t handle = static_cast<int32_t>(i + 1);
-        const dtmf::cObjectSlot* slot = table->Find(handle);
+        const dtmf::cObjectSlot slot = table->Snapshot(handle);
         if (model.slots[i].kind == 0) {
-            Check(slot == nullptr, "free slot holds a handle", handle);
+            Check(slot.m_nHandle == 0, "free slot holds a handle", handle);
         } else {
-            Check(slot != nullptr && slot->m_nHandle == handle, "slot handle", handle);
-            Check(slot->m_nKind == model.slots[i].kind, "slot kind", slot->m_nKind, model.slots[i].kind);
-            Check(slot->m_pObject != nullptr, "slot object", handle);
+            Check(slot.m_nHandle == handle, "slot handle", handle);
+            Check(slot.m_nKind == model.slots[i].kind, "slot kind", slot.m_nKind, model.slots[i].kind);
+            Check(slot.m_pObject != nullptr, "slot object", handle);
         }
     }
 }

@@ -53,8 +53,7 @@ TableImage Image()
 {
     TableImage image{Table().IsUsable(), Table().Capacity(), Table().Count(), {}};
     for (int32_t h = 1; h <= image.capacity; ++h) {
-        const dtmf::cObjectSlot* slot = Table().Find(h);
-        image.slots.push_back(slot != nullptr ? *slot : dtmf::cObjectSlot());
+        image.slots.push_back(Table().Snapshot(h));
     }
     return image;
 }

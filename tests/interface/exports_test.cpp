@@ -202,9 +202,9 @@ TEST_F(ExportsTest, DefectiveSlots)
     ExpectAllFail(odd, CoderExports());
     ExpectAllFail(odd, DecoderExports());
     EXPECT_EQ(DTMF_DeleteObject(odd), 0);
-    ASSERT_NE(Table().Find(odd), nullptr);
-    EXPECT_EQ(Table().Find(odd)->m_nKind, 3);
-    EXPECT_EQ(Table().Find(odd)->m_pObject, &stranger);
+    EXPECT_EQ(Table().Snapshot(odd).m_nHandle, odd);
+    EXPECT_EQ(Table().Snapshot(odd).m_nKind, 3);
+    EXPECT_EQ(Table().Snapshot(odd).m_pObject, &stranger);
     EXPECT_EQ(Table().Count(), 1);
     EXPECT_EQ(CreateCoder(), 2);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "coder/dtmf_coder.h"
 #include "common/allocation.h"
 
@@ -26,7 +28,8 @@ TEST(ObjectTableTest, UnbuiltTableServesNothing)
     cObjectTable table;
     EXPECT_EQ(table.IsUsable(), 0);
     EXPECT_EQ(table.Capacity(), 0);
-    EXPECT_EQ(table.Find(1), nullptr);
+    EXPECT_EQ(table.Snapshot(1).m_nHandle, 0);
+    EXPECT_FALSE(table.Hold(1, dtmf::kKindCoder).Object());
     EXPECT_EQ(table.Delete(1), 0);
     int object = 0;
     EXPECT_EQ(table.Register(3, &object), 0);  // unknown kind: nothing to destroy
@@ -35,7 +38,7 @@ TEST(ObjectTableTest, UnbuiltTableServesNothing)
 }
 
 // A slot is all zero when free, and holds index + 1 when taken; growth
-// copies the slots to the same indexes.
+// keeps the slots at the same indexes.
 TEST(ObjectTableTest, SlotsAndGrowth)
 {
     cObjectTable table;
@@ -51,19 +54,21 @@ TEST(ObjectTableTest, SlotsAndGrowth)
     EXPECT_EQ(table.Capacity(), 48);
     EXPECT_EQ(table.Count(), 33);
     for (int i = 0; i < 33; ++i) {
-        const dtmf::cObjectSlot* slot = table.Find(i + 1);
-        ASSERT_NE(slot, nullptr);
-        EXPECT_EQ(slot->m_nHandle, i + 1);
-        EXPECT_EQ(slot->m_nKind, dtmf::kKindCoder);
-        EXPECT_EQ(slot->m_pObject, objects[i]);
-        EXPECT_EQ(table.Lookup(i + 1, dtmf::kKindCoder), objects[i]);
-        EXPECT_EQ(table.Lookup(i + 1, dtmf::kKindDecoder), nullptr);
+        const dtmf::cObjectSlot slot = table.Snapshot(i + 1);
+        EXPECT_EQ(slot.m_nHandle, i + 1);
+        EXPECT_EQ(slot.m_nKind, dtmf::kKindCoder);
+        EXPECT_EQ(slot.m_pObject, objects[i]);
+        EXPECT_EQ(table.Hold(i + 1, dtmf::kKindCoder).Object(), objects[i]);
+        EXPECT_EQ(table.Hold(i + 1, dtmf::kKindDecoder).Object(), nullptr);
     }
-    EXPECT_EQ(table.Find(34), nullptr);
-    EXPECT_EQ(table.Find(-1), nullptr);
-    EXPECT_EQ(table.Find(0), nullptr);  // free slots hold 0, but 0 names nothing
+    for (int32_t handle : {34, 48, 49, -1, 0, INT32_MIN}) {  // 0 names nothing, though free slots hold 0
+        EXPECT_EQ(table.Snapshot(handle).m_nHandle, 0) << handle;
+        EXPECT_EQ(table.Hold(handle, dtmf::kKindCoder).Object(), nullptr) << handle;
+        EXPECT_EQ(table.Delete(handle), 0) << handle;
+    }
     EXPECT_EQ(table.Delete(20), 1);
-    EXPECT_EQ(table.Find(20), nullptr);
+    EXPECT_EQ(table.Delete(20), 0);
+    EXPECT_EQ(table.Snapshot(20).m_nHandle, 0);
     EXPECT_EQ(table.Count(), 32);
     table.DeleteAll();
     EXPECT_EQ(table.Count(), 0);
@@ -87,7 +92,8 @@ TEST(ObjectTableTest, FailedGrowthKeepsTheSlotsAndReleaseDestroysTheirObjects)
     EXPECT_EQ(table.IsUsable(), 0);
     EXPECT_EQ(table.Capacity(), 16);
     EXPECT_EQ(table.Count(), 16);
-    EXPECT_EQ(table.Find(1), nullptr);
+    EXPECT_EQ(table.Snapshot(1).m_nHandle, 0);
+    EXPECT_EQ(table.Hold(1, dtmf::kKindCoder).Object(), nullptr);
     table.DeleteAll();  // skips a disabled table
     EXPECT_EQ(table.Count(), 16);
     table.Release();

@@ -1,7 +1,8 @@
 // Input framing and the front end: the stream is cut into frames of 144
-// sample pairs whatever the host's chunk lengths, the incomplete remainder
-// is carried over as raw words, and each frame is converted, optionally
-// dithered, decimated by 4 and band-pass filtered per channel.
+// sample pairs (or 144 words of mono input) whatever the host's chunk
+// lengths, the incomplete remainder is carried over as raw words, and each
+// frame is converted, optionally dithered, decimated by 4 and band-pass
+// filtered per channel.
 #include <cstring>
 #include <limits>
 
@@ -39,6 +40,7 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
 {
     if (m_bInitialized == 0 || samples == nullptr || pairs < 1)
         return Report(kProcessingHeader, " Object not initialized or error in input parameters", -1);
+    // Counts are in input frames: pairs, or single words of mono input.
     const int32_t carried = m_nSamplesInAuxBuffer;
     // A count whose sum with the carried pairs leaves 32 bits is a bad argument.
     if (pairs > std::numeric_limits<int32_t>::max() - carried)
@@ -55,7 +57,8 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
 
     const int32_t width = m_Params.m_nBytePerINSample;
     if (width != 2 && width != 4) return Report(kProcessingHeader, " wrong value m_nBytePerINSample", -1);
-    const std::size_t pairBytes = 2 * static_cast<std::size_t>(width);
+    const bool mono = (m_nOptions & kOptionMono) != 0;
+    const std::size_t pairBytes = (mono ? 1u : 2u) * static_cast<std::size_t>(width);
     const auto* chunk = static_cast<const uint8_t*>(samples);
 
     // The whole frames are converted straight from the input words, frame
@@ -84,7 +87,10 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
                                    ? firstFrame
                                    : chunk + (static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nFrameSize) -
                                               static_cast<std::size_t>(carried)) * pairBytes;
-        ConvertRawFrame(words);
+        if (mono)
+            ConvertMonoFrame(words);
+        else
+            ConvertRawFrame(words);
         if (FilterAndDetect() < 0) return -1;
     }
     return m_NSymbolsInReceiveBuf;
@@ -187,6 +193,50 @@ void cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
             std::memcpy(w, words + 8 * static_cast<std::ptrdiff_t>(i), sizeof w);
             ch0[i] = static_cast<float>(SampleOf24BitWord(w[0]) * kSampleScale);
             ch1[i] = static_cast<float>(SampleOf24BitWord(w[1]) * kSampleScale);
+        }
+    }
+}
+
+void cDTMFdecoder::ConvertMonoFrame(const uint8_t* words)
+{
+    // Channel 0 as ConvertRawFrame makes it from the first word of each
+    // pair; channel 1 is the silent channel, zeros as a pair's 0 word gives
+    // (dither, when on, then draws for it as for any pair).
+    float* ch0 = m_AuxInputBuffer.get();
+    float* ch1 = m_SilenceInputBuffer.get();
+    const int32_t n = m_nFrameStep;
+    std::memset(ch1, 0, sizeof(float) * static_cast<std::size_t>(n));
+    int32_t i = 0;
+    if (m_Params.m_nBytePerINSample == 2) {
+#if defined(__SSE2__)
+        const __m128 scale = _mm_set1_ps(static_cast<float>(kSampleScale));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 2 * static_cast<std::ptrdiff_t>(i)));
+            const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(w, w), 16);
+            const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(w, w), 16);
+            _mm_storeu_ps(ch0 + i, _mm_mul_ps(_mm_cvtepi32_ps(low), scale));
+            _mm_storeu_ps(ch0 + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(high), scale));
+        }
+#endif
+        for (; i < n; ++i) {
+            int16_t w;
+            std::memcpy(&w, words + 2 * static_cast<std::ptrdiff_t>(i), sizeof w);
+            ch0[i] = static_cast<float>(w * kSampleScale);
+        }
+    } else {
+#if defined(__SSE2__)
+        const __m128 scale = _mm_set1_ps(static_cast<float>(kSampleScale));
+        for (; i + 4 <= n; i += 4) {
+            // Bits 8 to 23 of each word, sign-extended.
+            const __m128i a = _mm_srai_epi32(
+                _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4 * static_cast<std::ptrdiff_t>(i))), 8), 16);
+            _mm_storeu_ps(ch0 + i, _mm_mul_ps(_mm_cvtepi32_ps(a), scale));
+        }
+#endif
+        for (; i < n; ++i) {
+            int32_t w;
+            std::memcpy(&w, words + 4 * static_cast<std::ptrdiff_t>(i), sizeof w);
+            ch0[i] = static_cast<float>(SampleOf24BitWord(w) * kSampleScale);
         }
     }
 }

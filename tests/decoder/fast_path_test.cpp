@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/decoder_test_access.h"
 #include "decoder/dtmf_decoder.h"
 #include "dsp/coefficients.h"
 #include "dsp/dither_noise.h"
@@ -20,13 +21,6 @@
 #include "dsp/reference_blocks.h"
 #include "support/test_signal.h"
 
-namespace dtmf {
-// Reads the decoder's filtered blocks of the last frame.
-class cDTMFdecoderTestAccess {
-public:
-    static const float* Block(const cDTMFdecoder& d, int channel) { return d.FilteredBlock(channel); }
-};
-}  // namespace dtmf
 
 namespace {
 
@@ -34,43 +28,6 @@ using dtmf::cDTMFdecoder;
 
 constexpr int kFrame = 144;
 constexpr int kBlock = 36;
-
-// Symbols of random length, level, twist and detuning, pauses of random
-// length, now and then a long silence or a tone in both channels, and noise
-// on both channels throughout, in full-scale units.
-void RandomStream(int rate, double seconds, unsigned seed, std::vector<double>& ch0, std::vector<double>& ch1)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    const std::size_t total = static_cast<std::size_t>(seconds * rate);
-    ch0.clear();
-    ch1.clear();
-    while (ch0.size() < total) {
-        dtmf_test::ToneShape shape;
-        // Mostly valid symbols, some too short, too weak or detuned.
-        shape.toneMs = 28.0 + 30.0 * u(gen);
-        shape.pauseMs = 30.0 + 50.0 * u(gen);
-        shape.leadMs = (u(gen) < 0.1) ? 300.0 * u(gen) : 0.0;
-        shape.levelDb = -32.0 + 28.0 * u(gen);
-        shape.lowOffset = 0.025 * (u(gen) - 0.5);
-        shape.highOffset = 0.025 * (u(gen) - 0.5);
-        const std::string symbol(1, dtmf_test::SymbolChar(static_cast<int>(gen() % 16)));
-        const std::vector<double> tone = dtmf_test::SynthesizeDtmf(symbol, rate, shape);
-        const bool commonMode = u(gen) < 0.1;
-        for (double v : tone) {
-            ch0.push_back(v);
-            ch1.push_back(commonMode ? v : 0.0);
-        }
-    }
-    ch0.resize(total);
-    ch1.resize(total);
-    std::normal_distribution<double> noise(0.0, 1.0);
-    const double level0 = 3e-4, level1 = 2e-4;
-    for (std::size_t i = 0; i < total; ++i) {
-        ch0[i] += level0 * noise(gen);
-        ch1[i] += level1 * noise(gen);
-    }
-}
 
 // The decoder's conversion of one input word, written out independently.
 float Convert(const void* words, std::size_t index, int width)
@@ -98,28 +55,6 @@ struct Checksum {
     }
 };
 
-void ExpectSameRecords(const cDTMFdecoder& a, const cDTMFdecoder& b)
-{
-    ASSERT_EQ(a.PrimaryBufferCount(), b.PrimaryBufferCount());
-    for (int i = 0; i < a.PrimaryBufferCount(); ++i) {
-        const dtmf::cSymbolInfo& x = a.PrimarySymbols()[i];
-        const dtmf::cSymbolInfo& y = b.PrimarySymbols()[i];
-        ASSERT_EQ(x.m_nSymbol, y.m_nSymbol) << i;
-        ASSERT_EQ(x.m_nBlocks, y.m_nBlocks) << i;
-        ASSERT_EQ(x.m_nGoodBlocks, y.m_nGoodBlocks) << i;
-        for (const auto field : {&dtmf::cSymbolInfo::m_fLevel, &dtmf::cSymbolInfo::m_fPeak,
-                                 &dtmf::cSymbolInfo::m_fFreqLF, &dtmf::cSymbolInfo::m_fFreqHF,
-                                 &dtmf::cSymbolInfo::m_fCrossImLF, &dtmf::cSymbolInfo::m_fCrossReLF,
-                                 &dtmf::cSymbolInfo::m_fCrossImHF, &dtmf::cSymbolInfo::m_fCrossReHF})
-            ASSERT_EQ(dtmf_test::Bits(x.*field), dtmf_test::Bits(y.*field)) << i;
-    }
-    ASSERT_EQ(a.MergedCount(), b.MergedCount());
-    ASSERT_EQ(dtmf_test::Bits(a.EnvelopeMax().Value()), dtmf_test::Bits(b.EnvelopeMax().Value()));
-    ASSERT_EQ(dtmf_test::Bits(a.EnvelopeDiff().Value()), dtmf_test::Bits(b.EnvelopeDiff().Value()));
-    ASSERT_EQ(a.BurstState(), b.BurstState());
-    ASSERT_EQ(a.BurstSamples(), b.BurstSamples());
-}
-
 struct Case {
     int rate;
     int16_t width;
@@ -138,7 +73,7 @@ TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilte
 {
     const Case c = GetParam();
     std::vector<double> ch0, ch1;
-    RandomStream(c.rate, 20.0, static_cast<unsigned>(c.rate + c.width + c.maxChunk), ch0, ch1);
+    dtmf_test::RandomSymbolStream(c.rate, 20.0, static_cast<unsigned>(c.rate + c.width + c.maxChunk), ch0, ch1);
     std::vector<int16_t> words16;
     std::vector<int32_t> words24;
     const void* words;
@@ -235,7 +170,7 @@ TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilte
     if (c.maxChunk <= kFrame) {
         EXPECT_EQ(fastSum.value, refSum.value);
     }
-    ExpectSameRecords(fast, reference);
+    dtmf_test::ExpectSameDetectorState(fast, reference);
     ASSERT_EQ(fast.GetNumberOfSymbolsInReceiveBuffer(), reference.GetNumberOfSymbolsInReceiveBuffer());
     for (int32_t i = 0; i < fast.GetNumberOfSymbolsInReceiveBuffer(); ++i)
         ASSERT_EQ(fast.GetSymbolInReceiveBuffer(i), reference.GetSymbolInReceiveBuffer(i)) << i;

@@ -54,6 +54,7 @@ int cFirDecimator::Init(int16_t taps, const float* coefficients, int16_t factor,
     m_nRowStride = static_cast<int32_t>(stride);
     m_nHistoryColumns = history;
     m_nColumn = history;  // the zero columns before it are the samples before the first input
+    m_nZeroRun = taps;
     return 1;
 }
 
@@ -81,6 +82,11 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
     // whole so the stream stays as if it had not happened.
     if (count > m_nMaxInput) return 0;
     MakeRoom(count);
+    // Every output of this call reads its inputs and the taps - 1 samples
+    // before them.
+    const bool zeroInput = FirAllZero(input, count);
+    const bool silent = zeroInput && m_nZeroRun >= m_nTaps - 1;
+    m_nZeroRun = zeroInput ? std::min<int32_t>(m_nZeroRun + count, m_nTaps) : 0;
 
     double* const rows = m_pRows;
     const std::ptrdiff_t stride = m_nRowStride;
@@ -112,6 +118,11 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
 
     const int32_t produced = lastOutput - firstOutput + 1;
     float* const out = m_pOutput.get();
+    if (silent) {
+        std::fill(out, out + produced, 0.0f);
+        m_nWritePos = static_cast<int16_t>((m_nWritePos + count) % m_nTaps);
+        return static_cast<int16_t>(produced);
+    }
     double sums[kFirPassOutputs];
     for (int32_t done = 0; done < produced;) {
         const int32_t n = std::min<int32_t>(kFirPassOutputs, produced - done);
@@ -144,6 +155,7 @@ void cFirDecimator::Free()
     m_nColumn = 0;
     m_pRows = nullptr;
     m_nCopyStride = 0;
+    m_nZeroRun = 0;
 }
 
 }  // namespace dtmf

@@ -1,6 +1,8 @@
 // Low-pass FIR filter that keeps every factor-th output. Only the inputs
 // that produce an output pay for the filter sum; the others just enter the
-// delay line. Delay line and phase carry over from call to call.
+// delay line. Delay line and phase carry over from call to call. A call
+// whose inputs and history are all zero (a silent channel) only stores its
+// inputs: its outputs are zeros without forming the sums.
 // The delay line is kept in polyphase form, one row of doubles per phase,
 // so that consecutive outputs read consecutive slots (fir_kernels.h);
 // WritePos still reports where a circular delay line of N slots would
@@ -65,6 +67,9 @@ private:
     int32_t m_nColumn = 0;
     double* m_pRows = nullptr;     // aligned view of m_pDelayLine
     std::ptrdiff_t m_nCopyStride = 0;
+    // Zero samples at the end of the stream so far, counted up to the taps:
+    // from taps - 1 on, the history every next output reads is zero.
+    int32_t m_nZeroRun = 0;
 };
 
 }  // namespace dtmf

@@ -1,6 +1,8 @@
 // Single-rate streaming FIR filter. The delay line persists between calls,
 // so a stream cut into pieces of any length is filtered exactly as if it had
-// come in one piece. The coefficient table is borrowed, never copied.
+// come in one piece. The coefficient table is borrowed, never copied. A call
+// whose inputs and history are all zero only stores its inputs: its outputs
+// are zeros without forming the sums.
 // The delay line is a linear history of doubles that the fast kernels
 // (fir_kernels.h) read directly; WritePos still reports where the circular
 // delay line of N slots would write next.
@@ -67,6 +69,9 @@ private:
     cLinearHistory m_History;  // the delay line
     // Where the next sample would go in a circular delay line of m_nTaps.
     int16_t m_nWritePos = 0;
+    // Zero samples at the end of the stream so far, counted up to the taps:
+    // from taps - 1 on, the history every next output reads is zero.
+    int32_t m_nZeroRun = 0;
 };
 
 }  // namespace dtmf

@@ -460,6 +460,27 @@ void FirMoveBack(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t from, st
     }
 }
 
+bool FirAllZero(const float* x, int n)
+{
+    // Bits without the sign, or-ed over runs of 16 that the compiler keeps
+    // in vectors.
+    constexpr int kRun = 16;
+    int i = 0;
+    for (; i + kRun <= n; i += kRun) {
+        uint32_t bits[kRun];
+        std::memcpy(bits, x + i, sizeof bits);
+        uint32_t any = 0;
+        for (int k = 0; k < kRun; ++k) any |= bits[k] & 0x7fffffffu;
+        if (any != 0) return false;
+    }
+    for (; i < n; ++i) {
+        uint32_t b;
+        std::memcpy(&b, x + i, sizeof b);
+        if ((b & 0x7fffffffu) != 0) return false;
+    }
+    return true;
+}
+
 int32_t LinearHistoryMakeRoom(double* line, std::ptrdiff_t copyStride, int taps, int32_t end, int n)
 {
     if (end + n <= taps - 1 + LinearHistoryRun(taps)) return end;

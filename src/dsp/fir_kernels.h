@@ -125,6 +125,12 @@ inline int32_t LinearHistoryLength(int taps)
 // slot the first of them goes to.
 int32_t LinearHistoryMakeRoom(double* line, std::ptrdiff_t copyStride, int taps, int32_t end, int n);
 
+// True when every one of the n samples is +0 or -0. Stops at the first
+// other sample, so a live signal costs a few loads. A filter whose inputs
+// and history are all zero has sums of exactly +0 (each product is a zero
+// and +0 plus either zero is +0), so the blocks may skip them.
+bool FirAllZero(const float* x, int n);
+
 // True when output starts inside input[1 .. count - 1]: writing a whole
 // pass of outputs would then overwrite inputs before they are read.
 inline bool WritesAhead(const float* output, const float* input, int count)

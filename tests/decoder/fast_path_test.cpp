@@ -1,7 +1,8 @@
 // The decoder on its fast filter path against the straightforward filters:
-// a long random symbol stream with noise goes through the decoder's own
-// Processing, and through a second decoder whose burst detector is fed
-// blocks filtered by the reference blocks. Every filtered frame, every block
+// a long random symbol stream with noise (in some cases with stretches of
+// exact silence, whose filter sums the fast path skips) goes through the
+// decoder's own Processing, and through a second decoder whose burst
+// detector is fed blocks filtered by the reference blocks. Every filtered frame, every block
 // record and the receive buffers must be equal bit for bit.
 #include <gtest/gtest.h>
 
@@ -61,6 +62,9 @@ struct Case {
     bool dither;
     int maxChunk;  // up to one frame: every frame is compared; longer: the last of each call
     bool portable;  // the portable kernels even where AVX2/FMA is available
+    // Stretches of exact silence, long in channel 1 (whose filters then skip
+    // their sums) and short in channel 0.
+    bool silences = false;
 };
 
 class DecoderFastPathTest : public ::testing::TestWithParam<Case> {
@@ -182,11 +186,14 @@ INSTANTIATE_TEST_SUITE_P(RatesWidthsAndChunks, DecoderFastPathTest,
                          ::testing::Values(Case{44100, 2, false, 144, false}, Case{48000, 2, false, 144, false},
                                            Case{44100, 4, false, 5000, false}, Case{48000, 4, false, 5000, false},
                                            Case{44100, 2, true, 441, false}, Case{48000, 4, true, 144, false},
-                                           Case{44100, 2, false, 144, true}, Case{48000, 4, false, 5000, true}),
+                                           Case{44100, 2, false, 144, true}, Case{48000, 4, false, 5000, true},
+                                           Case{44100, 2, false, 144, false, true}, Case{48000, 4, false, 5000, false, true},
+                                           Case{48000, 2, false, 144, true, true}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::to_string(info.param.rate) + "Hz_" + std::to_string(8 * info.param.width) +
                                     "bit" + (info.param.dither ? "_dither" : "") + "_chunks" +
-                                    std::to_string(info.param.maxChunk) + (info.param.portable ? "_portable" : "");
+                                    std::to_string(info.param.maxChunk) + (info.param.portable ? "_portable" : "") +
+                                    (info.param.silences ? "_silences" : "");
                          });
 
 }  // namespace

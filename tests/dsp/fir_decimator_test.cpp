@@ -113,6 +113,29 @@ TEST_F(FirDecimatorTest, StreamingInPiecesEqualsOneCall)
     }
 }
 
+TEST_F(FirDecimatorTest, SilentCallsGiveTheConvolutionBitForBit)
+{
+    // Calls of zeros over a zero history skip the sums; histories just too
+    // short for that, at every phase, must still give every output of the
+    // convolution (and +0 where it is zero).
+    const int taps = dtmf::kDecimatorTaps;
+    const dtmf_test::CallStream s = dtmf_test::SilentEdgeCalls(taps, 4, 4);
+    std::vector<float> expected;
+    for (std::size_t n = 0; n < s.samples.size(); n += 4)
+        expected.push_back(
+            static_cast<float>(dtmf_test::ReferenceFir(dtmf::DecimatorCoefficients, taps, s.samples, n)));
+    cFirDecimator d;
+    ASSERT_EQ(d.Init(static_cast<int16_t>(taps), dtmf::DecimatorCoefficients, 4, 144), 1);
+    std::vector<float> got;
+    std::size_t at = 0;
+    for (int call : s.calls) {
+        const int16_t n = d.Processing(s.samples.data() + at, static_cast<int16_t>(call));
+        got.insert(got.end(), d.Output(), d.Output() + n);
+        at += static_cast<std::size_t>(call);
+    }
+    EXPECT_TRUE(SameBits(got, expected));
+}
+
 TEST_F(FirDecimatorTest, PhaseCarriesOverBetweenCalls)
 {
     std::vector<float> in(8, 0.0f);

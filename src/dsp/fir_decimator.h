@@ -1,8 +1,9 @@
 // Low-pass FIR filter that keeps every factor-th output. Only the inputs
 // that produce an output pay for the filter sum; the others just enter the
 // delay line. Delay line and phase carry over from call to call. A call
-// whose inputs and history are all zero (a silent channel) only stores its
-// inputs: its outputs are zeros without forming the sums.
+// whose inputs and history are all zero (a silent channel) costs only the
+// check: its outputs are zeros without forming the sums, and its inputs are
+// not stored until a live sample needs them as history.
 // The delay line is kept in polyphase form, one row of doubles per phase,
 // so that consecutive outputs read consecutive slots (fir_kernels.h);
 // WritePos still reports where a circular delay line of N slots would
@@ -70,6 +71,8 @@ private:
     // Zero samples at the end of the stream so far, counted up to the taps:
     // from taps - 1 on, the history every next output reads is zero.
     int32_t m_nZeroRun = 0;
+    // The history is zero but not stored: the next live call writes it.
+    bool m_bHistoryPending = false;
 };
 
 }  // namespace dtmf

@@ -35,19 +35,20 @@ int cFirFilter::Processing(float* output, const float* input, int16_t count)
     const bool silent = zeroInput && m_nZeroRun >= m_nTaps - 1;
     m_nZeroRun = zeroInput ? std::min<int32_t>(m_nZeroRun + count, m_nTaps) : 0;
 
+    m_nWritePos = static_cast<int16_t>((m_nWritePos + count) % m_nTaps);
+    if (silent) {
+        m_History.SetZero();
+        std::fill(output, output + count, 0.0f);
+        return 1;
+    }
+
     double sums[kFirPassOutputs];
     for (int done = 0; done < count;) {
         const int n = std::min(pass, count - done);
-        const double* newest = m_History.Append(input + done, n);
-        if (silent) {
-            std::fill(output + done, output + done + n, 0.0f);
-        } else {
-            m_History.Sums(newest, n, sums);
-            for (int i = 0; i < n; ++i) output[done + i] = static_cast<float>(sums[i]);
-        }
+        m_History.Sums(m_History.Append(input + done, n), n, sums);
+        for (int i = 0; i < n; ++i) output[done + i] = static_cast<float>(sums[i]);
         done += n;
     }
-    m_nWritePos = static_cast<int16_t>((m_nWritePos + count) % m_nTaps);
     return 1;
 }
 

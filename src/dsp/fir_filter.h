@@ -1,8 +1,9 @@
 // Single-rate streaming FIR filter. The delay line persists between calls,
 // so a stream cut into pieces of any length is filtered exactly as if it had
 // come in one piece. The coefficient table is borrowed, never copied. A call
-// whose inputs and history are all zero only stores its inputs: its outputs
-// are zeros without forming the sums.
+// whose inputs and history are all zero costs only the check: its outputs
+// are zeros without forming the sums, and its inputs are not stored until a
+// live sample needs them as history.
 // The delay line is a linear history of doubles that the fast kernels
 // (fir_kernels.h) read directly; WritePos still reports where the circular
 // delay line of N slots would write next.

@@ -128,9 +128,12 @@ private:
     void ConvertRawFrame(const uint8_t* words);
     // One frame of mono input words: channel 0 from the words, channel 1 zeros.
     void ConvertMonoFrame(const uint8_t* words);
-    // Dither, filters and burst detector on the frame buffers; the symbols
-    // waiting, or -1.
-    int32_t FilterAndDetect();
+    // Dither, filters and burst detector on the frame buffers (channel 1 of
+    // a mono frame not yet written); the symbols waiting, or -1.
+    int32_t FilterAndDetect(bool monoFrame);
+    // Channel 1's filters on a frame of zeros when their histories are zero
+    // already, without reading the frame; false when they are not.
+    bool SkipSilentChannel();
     void AddDither();
     int32_t FilterChannel(cFirDecimator& decimator, cFirFilter& bandpass, const float* frame,
                           const char* decimatorError, const char* bandpassError);

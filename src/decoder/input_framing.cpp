@@ -91,7 +91,7 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
             ConvertMonoFrame(words);
         else
             ConvertRawFrame(words);
-        if (FilterAndDetect() < 0) return -1;
+        if (FilterAndDetect(mono) < 0) return -1;
     }
     return m_NSymbolsInReceiveBuf;
 }
@@ -143,7 +143,7 @@ int32_t cDTMFdecoder::ProcessingFrames(const int32_t* SrcCh0, const int32_t* Src
     const int32_t width = m_Params.m_nBytePerINSample;
     if (width != 2 && width != 4) return Report(kFramesHeader, " wrong value m_nBytePerINSample", -1);
     ConvertFrame(SrcCh0, SrcCh1);
-    return FilterAndDetect();
+    return FilterAndDetect(false);
 }
 
 void cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
@@ -200,12 +200,9 @@ void cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
 void cDTMFdecoder::ConvertMonoFrame(const uint8_t* words)
 {
     // Channel 0 as ConvertRawFrame makes it from the first word of each
-    // pair; channel 1 is the silent channel, zeros as a pair's 0 word gives
-    // (dither, when on, then draws for it as for any pair).
+    // pair; channel 1 is left to FilterAndDetect.
     float* ch0 = m_AuxInputBuffer.get();
-    float* ch1 = m_SilenceInputBuffer.get();
     const int32_t n = m_nFrameStep;
-    std::memset(ch1, 0, sizeof(float) * static_cast<std::size_t>(n));
     int32_t i = 0;
     if (m_Params.m_nBytePerINSample == 2) {
 #if defined(__SSE2__)
@@ -241,14 +238,31 @@ void cDTMFdecoder::ConvertMonoFrame(const uint8_t* words)
     }
 }
 
-int32_t cDTMFdecoder::FilterAndDetect()
+bool cDTMFdecoder::SkipSilentChannel()
 {
-    if ((m_nOptions & kOptionDither) != 0 && m_fNoiseAmplitude > 0.0f) AddDither();
+    int16_t produced = 0;
+    if (!m_DecimatorSilence.SkipSilence(static_cast<int16_t>(m_nFrameStep), &produced)) return false;
+    // The zeros the decimator gave may still meet a live band-pass history.
+    float* block = m_DecimatorSilence.Output();
+    const int16_t n = static_cast<int16_t>(m_nDecimatedFrameSize);
+    return m_BandpassFilterSilence.SkipSilence(block, n) || m_BandpassFilterSilence.Processing(block, block, n) != 0;
+}
+
+int32_t cDTMFdecoder::FilterAndDetect(bool monoFrame)
+{
+    const bool dither = (m_nOptions & kOptionDither) != 0 && m_fNoiseAmplitude > 0.0f;
+    // Channel 1 of a mono frame is the zeros of a silent channel: without
+    // dither and over silent histories its filters need not see them.
+    const bool channel1Done = monoFrame && !dither && SkipSilentChannel();
+    if (monoFrame && !channel1Done)
+        std::memset(m_SilenceInputBuffer.get(), 0, sizeof(float) * static_cast<std::size_t>(m_nFrameStep));
+    if (dither) AddDither();
 
     if (FilterChannel(m_Decimator, m_BandpassFilter, m_AuxInputBuffer.get(), " Error m_Decimator.Processing()",
                       " Error m_BandpassFilter.Processing()") < 0)
         return -1;
-    if (FilterChannel(m_DecimatorSilence, m_BandpassFilterSilence, m_SilenceInputBuffer.get(),
+    if (!channel1Done &&
+        FilterChannel(m_DecimatorSilence, m_BandpassFilterSilence, m_SilenceInputBuffer.get(),
                       " Error m_DecimatorSilence.Processing()", " Error m_BandpassFilterSilence.Processing()") < 0)
         return -1;
 

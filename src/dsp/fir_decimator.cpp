@@ -87,16 +87,7 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
     const bool zeroInput = FirAllZero(input, count);
     const bool silent = zeroInput && m_nZeroRun >= m_nTaps - 1;
     m_nZeroRun = zeroInput ? std::min<int32_t>(m_nZeroRun + count, m_nTaps) : 0;
-    if (silent) {
-        // One output for each input that falls on phase 0.
-        const int32_t first = (m_nFactor - m_nPhase) % m_nFactor;
-        const int32_t produced = first < count ? 1 + (count - 1 - first) / m_nFactor : 0;
-        std::fill(m_pOutput.get(), m_pOutput.get() + produced, 0.0f);
-        m_nPhase = static_cast<int16_t>((m_nPhase + count) % m_nFactor);
-        m_nWritePos = static_cast<int16_t>((m_nWritePos + count) % m_nTaps);
-        m_bHistoryPending = true;
-        return static_cast<int16_t>(produced);
-    }
+    if (silent) return Silent(count);
     if (m_bHistoryPending) {
         // The zero history, and the current column whose first rows count
         // as this phase's earlier inputs, at the start of the rows.
@@ -150,6 +141,26 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
     }
     m_nWritePos = static_cast<int16_t>((m_nWritePos + count) % m_nTaps);
     return static_cast<int16_t>(produced);
+}
+
+int16_t cFirDecimator::Silent(int16_t count)
+{
+    // One output for each input that falls on phase 0.
+    const int32_t first = (m_nFactor - m_nPhase) % m_nFactor;
+    const int32_t produced = first < count ? 1 + (count - 1 - first) / m_nFactor : 0;
+    std::fill(m_pOutput.get(), m_pOutput.get() + produced, 0.0f);
+    m_nPhase = static_cast<int16_t>((m_nPhase + count) % m_nFactor);
+    m_nWritePos = static_cast<int16_t>((m_nWritePos + count) % m_nTaps);
+    m_bHistoryPending = true;
+    return static_cast<int16_t>(produced);
+}
+
+bool cFirDecimator::SkipSilence(int16_t count, int16_t* produced)
+{
+    if (!m_pOutput || !m_pDelayLine || count < 1 || count > m_nMaxInput || m_nZeroRun < m_nTaps - 1) return false;
+    m_nZeroRun = std::min<int32_t>(m_nZeroRun + count, m_nTaps);
+    *produced = Silent(count);
+    return true;
 }
 
 void cFirDecimator::Free()

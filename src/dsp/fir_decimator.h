@@ -32,6 +32,11 @@ public:
     // of outputs now at the start of Output(), or 0 on failure (nothing
     // changed).
     int16_t Processing(const float* input, int16_t count);
+    // Processing of count zeros for a caller that knows its input is silent:
+    // when the history is zero too, stores the outputs' number in *produced
+    // and returns true without reading any input; else false, nothing
+    // changed (Processing on the zeros then does it).
+    bool SkipSilence(int16_t count, int16_t* produced);
     void Free();
 
     float* Output() { return m_pOutput.get(); }
@@ -47,6 +52,8 @@ private:
     // Moves the columns the next outputs still need back to the start of
     // the rows when the next call might not fit after them.
     void MakeRoom(int16_t count);
+    // A call of count zeros over a zero history: zero outputs, nothing stored.
+    int16_t Silent(int16_t count);
 
     int16_t m_nTaps = 0;
     int16_t m_nMaxInput = 0;

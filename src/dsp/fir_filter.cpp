@@ -52,6 +52,18 @@ int cFirFilter::Processing(float* output, const float* input, int16_t count)
     return 1;
 }
 
+bool cFirFilter::SkipSilence(float* output, int16_t count)
+{
+    if (output == nullptr || count < 1 || !m_History.IsAllocated() || m_pCoefficients == nullptr ||
+        m_nZeroRun < m_nTaps - 1)
+        return false;
+    m_nZeroRun = std::min<int32_t>(m_nZeroRun + count, m_nTaps);
+    m_nWritePos = static_cast<int16_t>((m_nWritePos + count) % m_nTaps);
+    m_History.SetZero();
+    std::fill(output, output + count, 0.0f);
+    return true;
+}
+
 void cFirFilter::Free()
 {
     m_History.Free();

@@ -57,6 +57,10 @@ public:
     // Filters count samples; output may be the same buffer as input.
     // 1 on success, 0 (and nothing written) on a bad argument or before Init.
     int Processing(float* output, const float* input, int16_t count);
+    // Processing of count zeros for a caller that knows its input is silent:
+    // when the history is zero too, writes the zero outputs and returns true
+    // without reading any input; else false, nothing changed.
+    bool SkipSilence(float* output, int16_t count);
     void Free();
 
     int16_t Taps() const { return m_nTaps; }

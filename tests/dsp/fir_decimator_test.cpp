@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/allocation.h"
@@ -124,16 +125,31 @@ TEST_F(FirDecimatorTest, SilentCallsGiveTheConvolutionBitForBit)
     for (std::size_t n = 0; n < s.samples.size(); n += 4)
         expected.push_back(
             static_cast<float>(dtmf_test::ReferenceFir(dtmf::DecimatorCoefficients, taps, s.samples, n)));
-    cFirDecimator d;
-    ASSERT_EQ(d.Init(static_cast<int16_t>(taps), dtmf::DecimatorCoefficients, 4, 144), 1);
-    std::vector<float> got;
-    std::size_t at = 0;
-    for (int call : s.calls) {
-        const int16_t n = d.Processing(s.samples.data() + at, static_cast<int16_t>(call));
-        got.insert(got.end(), d.Output(), d.Output() + n);
-        at += static_cast<std::size_t>(call);
+    // A caller that knows its zero calls may offer them to SkipSilence,
+    // which must refuse while the history is live.
+    for (const bool offer : {false, true}) {
+        cFirDecimator d;
+        ASSERT_EQ(d.Init(static_cast<int16_t>(taps), dtmf::DecimatorCoefficients, 4, 144), 1);
+        std::vector<float> got;
+        std::size_t at = 0;
+        int skipped = 0;
+        for (int call : s.calls) {
+            const float* in = s.samples.data() + at;
+            int16_t n = 0;
+            const bool zeros = std::all_of(in, in + call, [](float x) { return x == 0.0f; });
+            if (offer && zeros && d.SkipSilence(static_cast<int16_t>(call), &n)) {
+                ++skipped;
+            } else {
+                n = d.Processing(in, static_cast<int16_t>(call));
+            }
+            got.insert(got.end(), d.Output(), d.Output() + n);
+            at += static_cast<std::size_t>(call);
+        }
+        EXPECT_TRUE(SameBits(got, expected)) << (offer ? "offered" : "scanned");
+        if (offer) {
+            EXPECT_GT(skipped, 0);
+        }
     }
-    EXPECT_TRUE(SameBits(got, expected));
 }
 
 TEST_F(FirDecimatorTest, PhaseCarriesOverBetweenCalls)

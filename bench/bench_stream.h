@@ -32,9 +32,10 @@ struct Stream {
 
 // The coder's rendering of StreamCodes() at the default timing, then one
 // second of silence; channel 0 carries it plus noise of a few steps of 16
-// bits, channel 1 noise only. 24-bit words carry the same 16-bit values in
-// bits 8 to 23 and noise in their low byte.
-inline Stream RealisticStream(int32_t rate, int16_t width)
+// bits, channel 1 noise only (or nothing, exact zeros, when silentChannel1
+// is set: a mono recording fed as pairs). 24-bit words carry the same 16-bit
+// values in bits 8 to 23 and noise in their low byte.
+inline Stream RealisticStream(int32_t rate, int16_t width, bool silentChannel1 = false)
 {
     ::cDTMFparameters p;
     DTMF_DefaultParameters(&p);
@@ -55,20 +56,30 @@ inline Stream RealisticStream(int32_t rate, int16_t width)
     s.difference.resize(total);
     for (std::size_t i = 0; i < total; ++i) {
         const int16_t a = static_cast<int16_t>((i < samples ? pcm[i] : 0) + noise(random));
-        const int16_t b = static_cast<int16_t>(noise(random));
+        const int16_t b = static_cast<int16_t>(silentChannel1 ? 0 : noise(random));
         s.difference[i] = static_cast<float>((a - b) / 32768.0);
         if (width == 2) {
             std::memcpy(&s.words[4 * i], &a, 2);
             std::memcpy(&s.words[4 * i + 2], &b, 2);
         } else {
             const int32_t wa = a * 256 + lowByte(random);
-            const int32_t wb = b * 256 + lowByte(random);
+            const int32_t wb = silentChannel1 ? 0 : b * 256 + lowByte(random);
             std::memcpy(&s.words[8 * i], &wa, 4);
             std::memcpy(&s.words[8 * i + 4], &wb, 4);
         }
     }
     DTMF_DeleteObject(coder);
     return s;
+}
+
+// Channel 0 of the stream's pairs alone: the words of mono input.
+inline std::vector<uint8_t> Channel0Words(const Stream& s)
+{
+    const std::size_t width = static_cast<std::size_t>(s.width);
+    std::vector<uint8_t> words(static_cast<std::size_t>(s.pairs) * width);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(s.pairs); ++i)
+        std::memcpy(&words[i * width], &s.words[2 * i * width], width);
+    return words;
 }
 
 inline double ThreadCpuSeconds()

@@ -6,7 +6,9 @@
 //
 // Decoder: a realistic stream (digits from the coder, pauses, a second of
 // silence, a little noise on both channels) at 44100 and 48000 Hz in 16-bit
-// and 24-bit words, fed in 10 ms chunks as a host would. Each row reports
+// and 24-bit words, fed in 10 ms chunks as a host would. The rows with
+// input:silent have channel 1 all zeros (a mono recording fed as pairs),
+// those with input:mono feed the same channel 0 as mono words. Each row reports
 // sample pairs per CPU second (pairs_per_s), the real-time factor (rtf, CPU
 // seconds per audio second), real-time channels per core (channels_per_core,
 // audio seconds per CPU second) and cycles per pair at the measured core
@@ -24,27 +26,31 @@
 
 namespace {
 
+enum Input { kStereo = 0, kSilentChannel1 = 1, kMono = 2 };
+
 void BM_Throughput_Decoder(benchmark::State& state)
 {
     const int32_t rate = static_cast<int32_t>(state.range(0));
     const int16_t width = static_cast<int16_t>(state.range(1) / 8 == 3 ? 4 : 2);
+    const auto input = static_cast<Input>(state.range(2));
     dtmf::ModuleStaticConstruct();
     dtmf::ModuleProcessAttach();
-    const dtmf_bench::Stream stream = dtmf_bench::RealisticStream(rate, width);
+    const dtmf_bench::Stream stream = dtmf_bench::RealisticStream(rate, width, input != kStereo);
+    const std::vector<uint8_t> words = input == kMono ? dtmf_bench::Channel0Words(stream) : stream.words;
     const int32_t chunk = rate / 100;
-    const std::size_t pairBytes = 2 * static_cast<std::size_t>(width);
+    const std::size_t frameBytes = (input == kMono ? 1 : 2) * static_cast<std::size_t>(width);
     ::cDTMFparameters p;
     DTMF_DefaultParameters(&p);
     p.m_nSampleRate = rate;
     p.m_nBytePerINSample = width;
-    const int32_t decoder = DTMF_CreateDecoder(256, 0, &p);
+    const int32_t decoder = DTMF_CreateDecoder(256, input == kMono ? DTMF_OPTION_MONO : 0, &p);
     int32_t detected = 0;
     double cpu = 0.0;
     for (auto _ : state) {
         const double start = dtmf_bench::ThreadCpuSeconds();
         for (int32_t done = 0; done < stream.pairs; done += chunk) {
             const int32_t n = stream.pairs - done < chunk ? stream.pairs - done : chunk;
-            benchmark::DoNotOptimize(DTMF_Decoder(decoder, stream.words.data() + static_cast<std::size_t>(done) * pairBytes, n));
+            benchmark::DoNotOptimize(DTMF_Decoder(decoder, words.data() + static_cast<std::size_t>(done) * frameBytes, n));
         }
         detected = 0;
         for (int32_t s; (s = DTMF_PopSymbolFromReceiveBuffer(decoder, nullptr)) >= 0;) ++detected;
@@ -57,11 +63,14 @@ void BM_Throughput_Decoder(benchmark::State& state)
     dtmf::ModuleStaticDestruct();
 }
 BENCHMARK(BM_Throughput_Decoder)
-    ->ArgNames({"rate", "bits"})
-    ->Args({44100, 16})
-    ->Args({48000, 16})
-    ->Args({44100, 24})
-    ->Args({48000, 24})
+    ->ArgNames({"rate", "bits", "input"})
+    ->Args({44100, 16, kStereo})
+    ->Args({48000, 16, kStereo})
+    ->Args({44100, 24, kStereo})
+    ->Args({48000, 24, kStereo})
+    ->Args({44100, 16, kSilentChannel1})
+    ->Args({44100, 16, kMono})
+    ->Args({48000, 24, kMono})
     ->Unit(benchmark::kMillisecond);
 
 // The clock the cycle counts are based on.

@@ -1,7 +1,8 @@
 #include "symbol_detector.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "sample_conversion.h"
 
 namespace dtmf {
 namespace tool {
@@ -11,12 +12,6 @@ namespace {
 // feeding frame by frame gives the finest time the decoder can tell.
 constexpr std::size_t kChunkPairs = 144;
 constexpr int32_t kReceiveCapacity = 256;  // popped after every chunk
-
-int32_t ToWord(float sample, double scale, double low, double high)
-{
-    const double value = std::nearbyint(static_cast<double>(sample) * scale);
-    return static_cast<int32_t>(std::min(high, std::max(low, value)));
-}
 
 }  // namespace
 
@@ -43,16 +38,17 @@ bool cSymbolDetector::Init(const cDTMFparameters& params, int32_t options, std::
 
 bool cSymbolDetector::Feed(const float* pairs, std::size_t count, std::string* error)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t c = 0; c < 2; ++c) {
-            const float sample = pairs[2 * i + c];
-            if (m_nBytes == 2) {
-                m_Chunk16[2 * m_nInChunk + c] = static_cast<int16_t>(ToWord(sample, 32768.0, -32768.0, 32767.0));
-            } else {
-                m_Chunk32[2 * m_nInChunk + c] = ToWord(sample, 8388608.0, -8388608.0, 8388607.0);
-            }
+    while (count > 0) {
+        const std::size_t n = std::min(count, kChunkPairs - m_nInChunk);
+        if (m_nBytes == 2) {
+            SamplesToWords16(pairs, 2 * n, &m_Chunk16[2 * m_nInChunk]);
+        } else {
+            SamplesToWords24(pairs, 2 * n, &m_Chunk32[2 * m_nInChunk]);
         }
-        if (++m_nInChunk == kChunkPairs && !FeedChunk(error)) return false;
+        pairs += 2 * n;
+        count -= n;
+        m_nInChunk += n;
+        if (m_nInChunk == kChunkPairs && !FeedChunk(error)) return false;
     }
     return true;
 }

@@ -27,6 +27,7 @@ public:
     static constexpr int32_t kMergedCapacity = 7;    // runs the merged list keeps
     static constexpr int32_t kOptionDither = 2;
     static constexpr int32_t kOptionTelephone = DTMF_OPTION_TELEPHONE;
+    static constexpr int32_t kOptionMono = DTMF_OPTION_MONO;  // one word per frame, channel 1 silent
 
     cDTMFdecoder();
     virtual ~cDTMFdecoder();
@@ -129,9 +130,14 @@ private:
     void ConvertFrame(const int32_t* SrcCh0, const int32_t* SrcCh1);
     // One frame of interleaved input words into the frame buffers.
     void ConvertRawFrame(const uint8_t* words);
-    // Dither, filters and burst detector on the frame buffers; the symbols
-    // waiting, or -1.
-    int32_t FilterAndDetect();
+    // One frame of mono input words: channel 0 from the words, channel 1 zeros.
+    void ConvertMonoFrame(const uint8_t* words);
+    // Dither, filters and burst detector on the frame buffers (channel 1 of
+    // a mono frame not yet written); the symbols waiting, or -1.
+    int32_t FilterAndDetect(bool monoFrame);
+    // Channel 1's filters on a frame of zeros when their histories are zero
+    // already, without reading the frame; false when they are not.
+    bool SkipSilentChannel();
     void AddDither();
     int32_t FilterChannel(cFirDecimator& decimator, cFirFilter& bandpass, const float* frame,
                           const char* decimatorError, const char* bandpassError);
@@ -143,7 +149,7 @@ private:
     int16_t m_bInitialized = 0;
     int32_t m_nOptions = 0;
     int32_t m_nFrameSize = 0;
-    std::unique_ptr<uint8_t[]> m_pInputAuxBuffer;  // raw interleaved words carried over
+    std::unique_ptr<uint8_t[]> m_pInputAuxBuffer;  // raw input words carried over
     int32_t m_nInputAuxBufferSize = 0;             // 16-bit units in one frame of input
     int32_t m_nInputFramesCapacity = 0;
     int32_t m_nSamplesInAuxBuffer = 0;

@@ -1,7 +1,8 @@
 // Input framing and the front end: the stream is cut into frames of 144
-// sample pairs whatever the host's chunk lengths, the incomplete remainder
-// is carried over as raw words, and each frame is converted, optionally
-// dithered, decimated by 4 and band-pass filtered per channel.
+// sample pairs (or 144 words of mono input) whatever the host's chunk
+// lengths, the incomplete remainder is carried over as raw words, and each
+// frame is converted, optionally dithered, decimated by 4 and band-pass
+// filtered per channel.
 #include <cstring>
 #include <limits>
 
@@ -43,6 +44,7 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
         m_pTelephone->Process(samples, pairs);
         return m_NSymbolsInReceiveBuf;
     }
+    // Counts are in input frames: pairs, or single words of mono input.
     const int32_t carried = m_nSamplesInAuxBuffer;
     // A count whose sum with the carried pairs leaves 32 bits is a bad argument.
     if (pairs > std::numeric_limits<int32_t>::max() - carried)
@@ -59,7 +61,8 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
 
     const int32_t width = m_Params.m_nBytePerINSample;
     if (width != 2 && width != 4) return Report(kProcessingHeader, " wrong value m_nBytePerINSample", -1);
-    const std::size_t pairBytes = 2 * static_cast<std::size_t>(width);
+    const bool mono = (m_nOptions & kOptionMono) != 0;
+    const std::size_t pairBytes = (mono ? 1u : 2u) * static_cast<std::size_t>(width);
     const auto* chunk = static_cast<const uint8_t*>(samples);
 
     // The whole frames are converted straight from the input words, frame
@@ -88,8 +91,11 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
                                    ? firstFrame
                                    : chunk + (static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nFrameSize) -
                                               static_cast<std::size_t>(carried)) * pairBytes;
-        ConvertRawFrame(words);
-        if (FilterAndDetect() < 0) return -1;
+        if (mono)
+            ConvertMonoFrame(words);
+        else
+            ConvertRawFrame(words);
+        if (FilterAndDetect(mono) < 0) return -1;
     }
     return m_NSymbolsInReceiveBuf;
 }
@@ -144,7 +150,7 @@ int32_t cDTMFdecoder::ProcessingFrames(const int32_t* SrcCh0, const int32_t* Src
     const int32_t width = m_Params.m_nBytePerINSample;
     if (width != 2 && width != 4) return Report(kFramesHeader, " wrong value m_nBytePerINSample", -1);
     ConvertFrame(SrcCh0, SrcCh1);
-    return FilterAndDetect();
+    return FilterAndDetect(false);
 }
 
 void cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
@@ -198,14 +204,72 @@ void cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
     }
 }
 
-int32_t cDTMFdecoder::FilterAndDetect()
+void cDTMFdecoder::ConvertMonoFrame(const uint8_t* words)
 {
-    if ((m_nOptions & kOptionDither) != 0 && m_fNoiseAmplitude > 0.0f) AddDither();
+    // Channel 0 as ConvertRawFrame makes it from the first word of each
+    // pair; channel 1 is left to FilterAndDetect.
+    float* ch0 = m_AuxInputBuffer.get();
+    const int32_t n = m_nFrameStep;
+    int32_t i = 0;
+    if (m_Params.m_nBytePerINSample == 2) {
+#if defined(__SSE2__)
+        const __m128 scale = _mm_set1_ps(static_cast<float>(kSampleScale));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 2 * static_cast<std::ptrdiff_t>(i)));
+            const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(w, w), 16);
+            const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(w, w), 16);
+            _mm_storeu_ps(ch0 + i, _mm_mul_ps(_mm_cvtepi32_ps(low), scale));
+            _mm_storeu_ps(ch0 + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(high), scale));
+        }
+#endif
+        for (; i < n; ++i) {
+            int16_t w;
+            std::memcpy(&w, words + 2 * static_cast<std::ptrdiff_t>(i), sizeof w);
+            ch0[i] = static_cast<float>(w * kSampleScale);
+        }
+    } else {
+#if defined(__SSE2__)
+        const __m128 scale = _mm_set1_ps(static_cast<float>(kSampleScale));
+        for (; i + 4 <= n; i += 4) {
+            // Bits 8 to 23 of each word, sign-extended.
+            const __m128i a = _mm_srai_epi32(
+                _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4 * static_cast<std::ptrdiff_t>(i))), 8), 16);
+            _mm_storeu_ps(ch0 + i, _mm_mul_ps(_mm_cvtepi32_ps(a), scale));
+        }
+#endif
+        for (; i < n; ++i) {
+            int32_t w;
+            std::memcpy(&w, words + 4 * static_cast<std::ptrdiff_t>(i), sizeof w);
+            ch0[i] = static_cast<float>(SampleOf24BitWord(w) * kSampleScale);
+        }
+    }
+}
+
+bool cDTMFdecoder::SkipSilentChannel()
+{
+    int16_t produced = 0;
+    if (!m_DecimatorSilence.SkipSilence(static_cast<int16_t>(m_nFrameStep), &produced)) return false;
+    // The zeros the decimator gave may still meet a live band-pass history.
+    float* block = m_DecimatorSilence.Output();
+    const int16_t n = static_cast<int16_t>(m_nDecimatedFrameSize);
+    return m_BandpassFilterSilence.SkipSilence(block, n) || m_BandpassFilterSilence.Processing(block, block, n) != 0;
+}
+
+int32_t cDTMFdecoder::FilterAndDetect(bool monoFrame)
+{
+    const bool dither = (m_nOptions & kOptionDither) != 0 && m_fNoiseAmplitude > 0.0f;
+    // Channel 1 of a mono frame is the zeros of a silent channel: without
+    // dither and over silent histories its filters need not see them.
+    const bool channel1Done = monoFrame && !dither && SkipSilentChannel();
+    if (monoFrame && !channel1Done)
+        std::memset(m_SilenceInputBuffer.get(), 0, sizeof(float) * static_cast<std::size_t>(m_nFrameStep));
+    if (dither) AddDither();
 
     if (FilterChannel(m_Decimator, m_BandpassFilter, m_AuxInputBuffer.get(), " Error m_Decimator.Processing()",
                       " Error m_BandpassFilter.Processing()") < 0)
         return -1;
-    if (FilterChannel(m_DecimatorSilence, m_BandpassFilterSilence, m_SilenceInputBuffer.get(),
+    if (!channel1Done &&
+        FilterChannel(m_DecimatorSilence, m_BandpassFilterSilence, m_SilenceInputBuffer.get(),
                       " Error m_DecimatorSilence.Processing()", " Error m_BandpassFilterSilence.Processing()") < 0)
         return -1;
 

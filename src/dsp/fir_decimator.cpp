@@ -54,6 +54,8 @@ int cFirDecimator::Init(int16_t taps, const float* coefficients, int16_t factor,
     m_nRowStride = static_cast<int32_t>(stride);
     m_nHistoryColumns = history;
     m_nColumn = history;  // the zero columns before it are the samples before the first input
+    m_nZeroRun = taps;
+    m_bHistoryPending = false;
     return 1;
 }
 
@@ -80,6 +82,20 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
     // The output buffer is sized for MaxInput(); a longer call is refused
     // whole so the stream stays as if it had not happened.
     if (count > m_nMaxInput) return 0;
+    // Every output of this call reads its inputs and the taps - 1 samples
+    // before them: zeros all, when the call is silent.
+    const bool zeroInput = FirAllZero(input, count);
+    const bool silent = zeroInput && m_nZeroRun >= m_nTaps - 1;
+    m_nZeroRun = zeroInput ? std::min<int32_t>(m_nZeroRun + count, m_nTaps) : 0;
+    if (silent) return Silent(count);
+    if (m_bHistoryPending) {
+        // The zero history, and the current column whose first rows count
+        // as this phase's earlier inputs, at the start of the rows.
+        for (int32_t r = 0; r < m_nFactor; ++r)
+            FirZero(m_pRows + static_cast<std::ptrdiff_t>(r) * m_nRowStride, m_nCopyStride, m_nHistoryColumns + 1);
+        m_nColumn = m_nHistoryColumns;
+        m_bHistoryPending = false;
+    }
     MakeRoom(count);
 
     double* const rows = m_pRows;
@@ -127,6 +143,26 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
     return static_cast<int16_t>(produced);
 }
 
+int16_t cFirDecimator::Silent(int16_t count)
+{
+    // One output for each input that falls on phase 0.
+    const int32_t first = (m_nFactor - m_nPhase) % m_nFactor;
+    const int32_t produced = first < count ? 1 + (count - 1 - first) / m_nFactor : 0;
+    std::fill(m_pOutput.get(), m_pOutput.get() + produced, 0.0f);
+    m_nPhase = static_cast<int16_t>((m_nPhase + count) % m_nFactor);
+    m_nWritePos = static_cast<int16_t>((m_nWritePos + count) % m_nTaps);
+    m_bHistoryPending = true;
+    return static_cast<int16_t>(produced);
+}
+
+bool cFirDecimator::SkipSilence(int16_t count, int16_t* produced)
+{
+    if (!m_pOutput || !m_pDelayLine || count < 1 || count > m_nMaxInput || m_nZeroRun < m_nTaps - 1) return false;
+    m_nZeroRun = std::min<int32_t>(m_nZeroRun + count, m_nTaps);
+    *produced = Silent(count);
+    return true;
+}
+
 void cFirDecimator::Free()
 {
     m_pDelayLine.reset();
@@ -144,6 +180,8 @@ void cFirDecimator::Free()
     m_nColumn = 0;
     m_pRows = nullptr;
     m_nCopyStride = 0;
+    m_nZeroRun = 0;
+    m_bHistoryPending = false;
 }
 
 }  // namespace dtmf

@@ -1,6 +1,9 @@
 // Low-pass FIR filter that keeps every factor-th output. Only the inputs
 // that produce an output pay for the filter sum; the others just enter the
-// delay line. Delay line and phase carry over from call to call.
+// delay line. Delay line and phase carry over from call to call. A call
+// whose inputs and history are all zero (a silent channel) costs only the
+// check: its outputs are zeros without forming the sums, and its inputs are
+// not stored until a live sample needs them as history.
 // The delay line is kept in polyphase form, one row of doubles per phase,
 // so that consecutive outputs read consecutive slots (fir_kernels.h);
 // WritePos still reports where a circular delay line of N slots would
@@ -29,6 +32,11 @@ public:
     // of outputs now at the start of Output(), or 0 on failure (nothing
     // changed).
     int16_t Processing(const float* input, int16_t count);
+    // Processing of count zeros for a caller that knows its input is silent:
+    // when the history is zero too, stores the outputs' number in *produced
+    // and returns true without reading any input; else false, nothing
+    // changed (Processing on the zeros then does it).
+    bool SkipSilence(int16_t count, int16_t* produced);
     void Free();
 
     float* Output() { return m_pOutput.get(); }
@@ -44,6 +52,8 @@ private:
     // Moves the columns the next outputs still need back to the start of
     // the rows when the next call might not fit after them.
     void MakeRoom(int16_t count);
+    // A call of count zeros over a zero history: zero outputs, nothing stored.
+    int16_t Silent(int16_t count);
 
     int16_t m_nTaps = 0;
     int16_t m_nMaxInput = 0;
@@ -65,6 +75,11 @@ private:
     int32_t m_nColumn = 0;
     double* m_pRows = nullptr;     // aligned view of m_pDelayLine
     std::ptrdiff_t m_nCopyStride = 0;
+    // Zero samples at the end of the stream so far, counted up to the taps:
+    // from taps - 1 on, the history every next output reads is zero.
+    int32_t m_nZeroRun = 0;
+    // The history is zero but not stored: the next live call writes it.
+    bool m_bHistoryPending = false;
 };
 
 }  // namespace dtmf

@@ -2,8 +2,13 @@
 
 #include "dsp/coefficients.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
 #define DTMF_FIR_AVX2 1
@@ -457,6 +462,38 @@ void FirMoveBack(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t from, st
     for (int s = 0; s < copies; ++s) {
         double* copy = row + s * (copyStride + 1);
         std::memmove(copy, copy + from, static_cast<std::size_t>(n) * sizeof(double));
+    }
+}
+
+bool FirAllZero(const float* x, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Bits without the sign, or-ed over runs of 16.
+    const __m128i magnitude = _mm_set1_epi32(0x7fffffff);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i + 4)));
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i + 8)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i + 12)));
+        const __m128i any = _mm_and_si128(_mm_or_si128(a, b), magnitude);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xffff) return false;
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t b;
+        std::memcpy(&b, x + i, sizeof b);
+        if ((b & 0x7fffffffu) != 0) return false;
+    }
+    return true;
+}
+
+void FirZero(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t n)
+{
+    const int copies = copyStride != 0 ? kFirCopies : 1;
+    for (int s = 0; s < copies; ++s) {
+        double* copy = row + s * (copyStride + 1);
+        std::fill(copy, copy + n, 0.0);
     }
 }
 

@@ -74,6 +74,8 @@ void FirWriteRows(double* rows, std::ptrdiff_t stride, std::ptrdiff_t copyStride
 // Moves logical slots from .. from + n - 1 of a row (and its copies) to its
 // start.
 void FirMoveBack(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t from, std::ptrdiff_t n);
+// Sets logical slots 0 .. n - 1 of a row (and its copies) to zero.
+void FirZero(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t n);
 
 // ---- the sums ----
 
@@ -124,6 +126,14 @@ inline int32_t LinearHistoryLength(int taps)
 // Makes room for n (at most kFirPassOutputs) new samples and returns the
 // slot the first of them goes to.
 int32_t LinearHistoryMakeRoom(double* line, std::ptrdiff_t copyStride, int taps, int32_t end, int n);
+
+// True when every one of the n samples is +0 or -0. Stops at the first
+// other sample, so a live signal costs a few loads. A filter whose inputs
+// and history are all zero has sums of exactly +0 (each product is a zero
+// and +0 plus either zero is +0), so the blocks may skip them; and since a
+// zero, either sign, adds nothing to any sum, such a history may as well be
+// kept as +0 samples written only when a live sample comes.
+bool FirAllZero(const float* x, int n);
 
 // True when output starts inside input[1 .. count - 1]: writing a whole
 // pass of outputs would then overwrite inputs before they are read.

@@ -18,6 +18,7 @@ bool cLinearHistory::Init(int16_t taps, const float* coefficients)
     m_pHistory = FirAlign(m_pDelayLine.get());
     m_nCopyStride = FirCopyStride(length, copies);
     m_nEnd = taps - 1;
+    m_bZeroPending = false;
     m_nTaps = taps;
     m_pCoefficients = coefficients;
     m_pDoubleCoefficients = FirDoubleCoefficients(coefficients, taps);
@@ -30,6 +31,7 @@ void cLinearHistory::Free()
     m_pHistory = nullptr;
     m_nCopyStride = 0;
     m_nEnd = 0;
+    m_bZeroPending = false;
     m_nTaps = 0;
     m_pCoefficients = nullptr;
     m_pDoubleCoefficients = nullptr;
@@ -37,6 +39,11 @@ void cLinearHistory::Free()
 
 const double* cLinearHistory::Append(const float* input, int n)
 {
+    if (m_bZeroPending) {
+        FirZero(m_pHistory, m_nCopyStride, m_nTaps - 1);
+        m_nEnd = m_nTaps - 1;
+        m_bZeroPending = false;
+    }
     m_nEnd = LinearHistoryMakeRoom(m_pHistory, m_nCopyStride, m_nTaps, m_nEnd, n);
     double* const newest = m_pHistory + m_nEnd;
     FirWrite(newest, m_nCopyStride, input, n, 1);

@@ -26,12 +26,16 @@ public:
     const double* Append(const float* input, int n);
     // The n filter sums ending at newest, in double, taps added in order.
     void Sums(const double* newest, int n, double* sums) const;
+    // Makes the whole history zero without storing it: the next Append
+    // writes the zeros. For a caller that has seen taps - 1 zero samples.
+    void SetZero() { m_bZeroPending = true; }
 
 private:
     std::unique_ptr<double[]> m_pDelayLine;
     double* m_pHistory = nullptr;  // aligned view of m_pDelayLine: the line and its copies
     std::ptrdiff_t m_nCopyStride = 0;
     int32_t m_nEnd = 0;  // slot the next sample goes to
+    bool m_bZeroPending = false;  // the history is zero but not yet stored
     int16_t m_nTaps = 0;
     const float* m_pCoefficients = nullptr;
     // The same table in doubles when it is a built-in one (FirDoubleCoefficients).

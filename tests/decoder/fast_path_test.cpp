@@ -1,7 +1,8 @@
 // The decoder on its fast filter path against the straightforward filters:
-// a long random symbol stream with noise goes through the decoder's own
-// Processing, and through a second decoder whose burst detector is fed
-// blocks filtered by the reference blocks. Every filtered frame, every block
+// a long random symbol stream with noise (in some cases with stretches of
+// exact silence, whose filter sums the fast path skips) goes through the
+// decoder's own Processing, and through a second decoder whose burst
+// detector is fed blocks filtered by the reference blocks. Every filtered frame, every block
 // record and the receive buffers must be equal bit for bit.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/decoder_test_access.h"
 #include "decoder/dtmf_decoder.h"
 #include "dsp/coefficients.h"
 #include "dsp/dither_noise.h"
@@ -20,13 +22,6 @@
 #include "dsp/reference_blocks.h"
 #include "support/test_signal.h"
 
-namespace dtmf {
-// Reads the decoder's filtered blocks of the last frame.
-class cDTMFdecoderTestAccess {
-public:
-    static const float* Block(const cDTMFdecoder& d, int channel) { return d.FilteredBlock(channel); }
-};
-}  // namespace dtmf
 
 namespace {
 
@@ -34,43 +29,6 @@ using dtmf::cDTMFdecoder;
 
 constexpr int kFrame = 144;
 constexpr int kBlock = 36;
-
-// Symbols of random length, level, twist and detuning, pauses of random
-// length, now and then a long silence or a tone in both channels, and noise
-// on both channels throughout, in full-scale units.
-void RandomStream(int rate, double seconds, unsigned seed, std::vector<double>& ch0, std::vector<double>& ch1)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    const std::size_t total = static_cast<std::size_t>(seconds * rate);
-    ch0.clear();
-    ch1.clear();
-    while (ch0.size() < total) {
-        dtmf_test::ToneShape shape;
-        // Mostly valid symbols, some too short, too weak or detuned.
-        shape.toneMs = 28.0 + 30.0 * u(gen);
-        shape.pauseMs = 30.0 + 50.0 * u(gen);
-        shape.leadMs = (u(gen) < 0.1) ? 300.0 * u(gen) : 0.0;
-        shape.levelDb = -32.0 + 28.0 * u(gen);
-        shape.lowOffset = 0.025 * (u(gen) - 0.5);
-        shape.highOffset = 0.025 * (u(gen) - 0.5);
-        const std::string symbol(1, dtmf_test::SymbolChar(static_cast<int>(gen() % 16)));
-        const std::vector<double> tone = dtmf_test::SynthesizeDtmf(symbol, rate, shape);
-        const bool commonMode = u(gen) < 0.1;
-        for (double v : tone) {
-            ch0.push_back(v);
-            ch1.push_back(commonMode ? v : 0.0);
-        }
-    }
-    ch0.resize(total);
-    ch1.resize(total);
-    std::normal_distribution<double> noise(0.0, 1.0);
-    const double level0 = 3e-4, level1 = 2e-4;
-    for (std::size_t i = 0; i < total; ++i) {
-        ch0[i] += level0 * noise(gen);
-        ch1[i] += level1 * noise(gen);
-    }
-}
 
 // The decoder's conversion of one input word, written out independently.
 float Convert(const void* words, std::size_t index, int width)
@@ -98,34 +56,15 @@ struct Checksum {
     }
 };
 
-void ExpectSameRecords(const cDTMFdecoder& a, const cDTMFdecoder& b)
-{
-    ASSERT_EQ(a.PrimaryBufferCount(), b.PrimaryBufferCount());
-    for (int i = 0; i < a.PrimaryBufferCount(); ++i) {
-        const dtmf::cSymbolInfo& x = a.PrimarySymbols()[i];
-        const dtmf::cSymbolInfo& y = b.PrimarySymbols()[i];
-        ASSERT_EQ(x.m_nSymbol, y.m_nSymbol) << i;
-        ASSERT_EQ(x.m_nBlocks, y.m_nBlocks) << i;
-        ASSERT_EQ(x.m_nGoodBlocks, y.m_nGoodBlocks) << i;
-        for (const auto field : {&dtmf::cSymbolInfo::m_fLevel, &dtmf::cSymbolInfo::m_fPeak,
-                                 &dtmf::cSymbolInfo::m_fFreqLF, &dtmf::cSymbolInfo::m_fFreqHF,
-                                 &dtmf::cSymbolInfo::m_fCrossImLF, &dtmf::cSymbolInfo::m_fCrossReLF,
-                                 &dtmf::cSymbolInfo::m_fCrossImHF, &dtmf::cSymbolInfo::m_fCrossReHF})
-            ASSERT_EQ(dtmf_test::Bits(x.*field), dtmf_test::Bits(y.*field)) << i;
-    }
-    ASSERT_EQ(a.MergedCount(), b.MergedCount());
-    ASSERT_EQ(dtmf_test::Bits(a.EnvelopeMax().Value()), dtmf_test::Bits(b.EnvelopeMax().Value()));
-    ASSERT_EQ(dtmf_test::Bits(a.EnvelopeDiff().Value()), dtmf_test::Bits(b.EnvelopeDiff().Value()));
-    ASSERT_EQ(a.BurstState(), b.BurstState());
-    ASSERT_EQ(a.BurstSamples(), b.BurstSamples());
-}
-
 struct Case {
     int rate;
     int16_t width;
     bool dither;
     int maxChunk;  // up to one frame: every frame is compared; longer: the last of each call
     bool portable;  // the portable kernels even where AVX2/FMA is available
+    // Stretches of exact silence, long in channel 1 (whose filters then skip
+    // their sums) and short in channel 0.
+    bool silences = false;
 };
 
 class DecoderFastPathTest : public ::testing::TestWithParam<Case> {
@@ -138,7 +77,7 @@ TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilte
 {
     const Case c = GetParam();
     std::vector<double> ch0, ch1;
-    RandomStream(c.rate, 20.0, static_cast<unsigned>(c.rate + c.width + c.maxChunk), ch0, ch1);
+    dtmf_test::RandomSymbolStream(c.rate, 20.0, static_cast<unsigned>(c.rate + c.width + c.maxChunk), ch0, ch1);
     std::vector<int16_t> words16;
     std::vector<int32_t> words24;
     const void* words;
@@ -235,7 +174,7 @@ TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilte
     if (c.maxChunk <= kFrame) {
         EXPECT_EQ(fastSum.value, refSum.value);
     }
-    ExpectSameRecords(fast, reference);
+    dtmf_test::ExpectSameDetectorState(fast, reference);
     ASSERT_EQ(fast.GetNumberOfSymbolsInReceiveBuffer(), reference.GetNumberOfSymbolsInReceiveBuffer());
     for (int32_t i = 0; i < fast.GetNumberOfSymbolsInReceiveBuffer(); ++i)
         ASSERT_EQ(fast.GetSymbolInReceiveBuffer(i), reference.GetSymbolInReceiveBuffer(i)) << i;
@@ -247,11 +186,14 @@ INSTANTIATE_TEST_SUITE_P(RatesWidthsAndChunks, DecoderFastPathTest,
                          ::testing::Values(Case{44100, 2, false, 144, false}, Case{48000, 2, false, 144, false},
                                            Case{44100, 4, false, 5000, false}, Case{48000, 4, false, 5000, false},
                                            Case{44100, 2, true, 441, false}, Case{48000, 4, true, 144, false},
-                                           Case{44100, 2, false, 144, true}, Case{48000, 4, false, 5000, true}),
+                                           Case{44100, 2, false, 144, true}, Case{48000, 4, false, 5000, true},
+                                           Case{44100, 2, false, 144, false, true}, Case{48000, 4, false, 5000, false, true},
+                                           Case{48000, 2, false, 144, true, true}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::to_string(info.param.rate) + "Hz_" + std::to_string(8 * info.param.width) +
                                     "bit" + (info.param.dither ? "_dither" : "") + "_chunks" +
-                                    std::to_string(info.param.maxChunk) + (info.param.portable ? "_portable" : "");
+                                    std::to_string(info.param.maxChunk) + (info.param.portable ? "_portable" : "") +
+                                    (info.param.silences ? "_silences" : "");
                          });
 
 }  // namespace

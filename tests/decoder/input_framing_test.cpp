@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "common/allocation.h"
+#include "decoder/decoder_test_access.h"
 #include "decoder/dtmf_decoder.h"
 #include "dsp/dither_noise.h"
+#include "support/test_signal.h"
 #include "support/trace_capture.h"
 
 namespace {
@@ -171,6 +174,109 @@ TEST(InputFramingTest, DitherIsDrawnOnlyWithTheOptionAndANoiseLevel)
         EXPECT_EQ(decoder.AuxInputBuffer()[0], static_cast<float>(-0.843231201171875 * a));
         EXPECT_EQ(decoder.SilenceInputBuffer()[0], static_cast<float>(-0.38330078125 * a));
         EXPECT_EQ(decoder.AuxInputBuffer()[1], static_cast<float>(-0.038238525390625 * a));
+    }
+}
+
+// Mono input against the same words fed as pairs with a silent channel 1:
+// a random stream (with stretches of exact silence) in random chunks, every
+// frame's filtered blocks, the detector state, the carry-over and the
+// receive buffer equal bit for bit. With dither each decoder starts from the
+// same state of the shared generator.
+TEST(InputFramingTest, MonoInputEqualsPairsWithASilentChannel1)
+{
+    const struct {
+        int32_t rate;
+        int16_t width;
+        bool dither;
+    } cases[] = {{44100, 2, false}, {48000, 4, false}, {44100, 4, true}, {48000, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(8 * c.width) + " bits" +
+                     (c.dither ? ", dither" : ""));
+        std::vector<double> ch0, ch1;
+        dtmf_test::RandomSymbolStream(c.rate, 12.0, static_cast<unsigned>(c.rate + c.width), ch0, ch1);
+        dtmf_test::SilenceStretches(5, 0.2, 3000, ch0);
+        const std::vector<double> silent(ch0.size(), 0.0);
+        std::vector<uint8_t> mono, pairs;
+        const auto bytesOf = [](const auto& v) {
+            const auto* b = reinterpret_cast<const uint8_t*>(v.data());
+            return std::vector<uint8_t>(b, b + v.size() * sizeof(v[0]));
+        };
+        if (c.width == 2) {
+            pairs = bytesOf(dtmf_test::Interleave16(ch0, silent));
+            std::vector<int16_t> w(ch0.size());
+            for (std::size_t i = 0; i < w.size(); ++i) std::memcpy(&w[i], &pairs[4 * i], 2);
+            mono = bytesOf(w);
+        } else {
+            // The low and high bytes the decoder ignores are random in both.
+            std::vector<int32_t> w = dtmf_test::Interleave24(ch0, silent);
+            std::mt19937 bits(9);
+            for (std::size_t i = 0; i < w.size(); i += 2)
+                w[i] = static_cast<int32_t>((static_cast<uint32_t>(w[i]) & 0x00ffff00u) | (bits() & 0xff0000ffu));
+            pairs = bytesOf(w);
+            std::vector<int32_t> m(ch0.size());
+            for (std::size_t i = 0; i < m.size(); ++i) m[i] = w[2 * i];
+            mono = bytesOf(m);
+        }
+        ::cDTMFparameters p = Record(c.width, c.dither ? -70.0f : -100.0f);
+        p.m_nSampleRate = c.rate;
+        const int32_t dither = c.dither ? cDTMFdecoder::kOptionDither : 0;
+        cDTMFdecoder pairDecoder, monoDecoder;
+        ASSERT_EQ(pairDecoder.Init(4096, dither, &p), 1);
+        ASSERT_EQ(monoDecoder.Init(4096, dither | cDTMFdecoder::kOptionMono, &p), 1);
+
+        // Chunks of 1 to 144 frames complete at most one frame a call, so
+        // every frame's blocks are seen.
+        const std::size_t count = ch0.size();
+        const auto run = [&](cDTMFdecoder& d, const std::vector<uint8_t>& words, std::size_t frameBytes,
+                             unsigned seed, std::vector<float>& blocks) {
+            dtmf::dither_testing::ResetGenerator();
+            std::mt19937 gen(seed);
+            std::uniform_int_distribution<int> chunkLength(1, 144);
+            std::size_t seen = 0;
+            for (std::size_t done = 0; done < count;) {
+                const std::size_t n = std::min<std::size_t>(count - done, static_cast<std::size_t>(chunkLength(gen)));
+                ASSERT_GE(d.Processing(words.data() + done * frameBytes, static_cast<int32_t>(n)), 0);
+                done += n;
+                const std::size_t frames = (done - static_cast<std::size_t>(d.SamplesInAuxBuffer())) / 144;
+                if (frames == seen) continue;
+                ASSERT_EQ(frames, seen + 1);
+                for (int ch = 0; ch < 2; ++ch) {
+                    const float* b = dtmf::cDTMFdecoderTestAccess::Block(d, ch);
+                    blocks.insert(blocks.end(), b, b + 36);
+                }
+                seen = frames;
+            }
+        };
+        std::vector<float> pairBlocks, monoBlocks;
+        run(pairDecoder, pairs, 2 * static_cast<std::size_t>(c.width), 1, pairBlocks);
+        run(monoDecoder, mono, static_cast<std::size_t>(c.width), 2, monoBlocks);
+        ASSERT_EQ(pairBlocks.size(), 72 * (count / 144));
+        ASSERT_TRUE(dtmf_test::SameBits(pairBlocks, monoBlocks));
+        dtmf_test::ExpectSameDetectorState(pairDecoder, monoDecoder);
+        EXPECT_EQ(monoDecoder.SamplesInAuxBuffer(), pairDecoder.SamplesInAuxBuffer());
+        EXPECT_EQ(monoDecoder.GetNumberOfSymbolsInReceiveBuffer(), pairDecoder.GetNumberOfSymbolsInReceiveBuffer());
+        for (int32_t i = 0; i < pairDecoder.GetNumberOfSymbolsInReceiveBuffer(); ++i)
+            ASSERT_EQ(monoDecoder.GetSymbolInReceiveBuffer(i), pairDecoder.GetSymbolInReceiveBuffer(i)) << i;
+        EXPECT_GT(pairDecoder.GetNumberOfSymbolsInReceiveBuffer(), 15);
+    }
+}
+
+TEST(InputFramingTest, MonoCarryOverCountsWords)
+{
+    // 100 words then 20 then 24: one frame of 144 words whose channel 0
+    // reads them in order; channel 1 is silent.
+    std::vector<int16_t> words(144);
+    for (int i = 0; i < 144; ++i) words[i] = static_cast<int16_t>(i * 100 - 7000);
+    cDTMFdecoder decoder;
+    ASSERT_EQ(decoder.Init(4, cDTMFdecoder::kOptionMono, nullptr), 1);
+    ASSERT_EQ(decoder.Processing(words.data(), 100), 0);
+    ASSERT_EQ(decoder.Processing(words.data() + 100, 20), 0);
+    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 120);
+    ASSERT_EQ(decoder.Processing(words.data() + 120, 24), 0);
+    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 0);
+    for (int i = 0; i < 144; ++i) {
+        EXPECT_EQ(decoder.AuxInputBuffer()[i], static_cast<float>(i * 100 - 7000) / 32768.0f);
+        EXPECT_EQ(decoder.SilenceInputBuffer()[i], 0.0f);
     }
 }
 

@@ -35,6 +35,36 @@ inline std::vector<float> Cosine(std::size_t n, double frequency, double rate,
     return v;
 }
 
+// A stream for the blocks' silent-call shortcut and its calls: a call of
+// noise, then a call of zeros that leaves a silent history of taps - 3 to
+// taps samples, then a short call of zeros, for every one of those lengths
+// and every phase of a decimating block (factor). Some zeros are -0. The
+// shortcut is only right when the whole history an output reads is silent,
+// so a history one sample short of it must still give the convolution.
+struct CallStream {
+    std::vector<float> samples;
+    std::vector<int> calls;
+};
+inline CallStream SilentEdgeCalls(int taps, int factor, unsigned seed)
+{
+    CallStream s;
+    const std::vector<float> noise = Noise(400, seed);
+    const auto add = [&s](int n, const float* from, float zero) {
+        for (int i = 0; i < n; ++i) s.samples.push_back(from != nullptr ? from[i] : zero);
+        s.calls.push_back(n);
+    };
+    int k = 0;
+    for (int run = taps - 3; run <= taps; ++run) {
+        for (int phase = 0; phase < factor; ++phase, ++k) {
+            const float zero = (k % 3 == 2) ? -0.0f : 0.0f;
+            add(97 + phase, noise.data() + k, zero);
+            add(run, nullptr, zero);
+            add(2 * factor + 1, nullptr, zero);
+        }
+    }
+    return s;
+}
+
 // Call lengths in 1..maxPiece that add up to total.
 inline std::vector<int> RandomPieces(int total, int maxPiece, unsigned seed)
 {

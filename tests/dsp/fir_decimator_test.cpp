@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/allocation.h"
@@ -110,6 +111,44 @@ TEST_F(FirDecimatorTest, StreamingInPiecesEqualsOneCall)
             at += static_cast<std::size_t>(piece);
         }
         EXPECT_TRUE(SameBits(out, whole)) << "seed " << seed;
+    }
+}
+
+TEST_F(FirDecimatorTest, SilentCallsGiveTheConvolutionBitForBit)
+{
+    // Calls of zeros over a zero history skip the sums; histories just too
+    // short for that, at every phase, must still give every output of the
+    // convolution (and +0 where it is zero).
+    const int taps = dtmf::kDecimatorTaps;
+    const dtmf_test::CallStream s = dtmf_test::SilentEdgeCalls(taps, 4, 4);
+    std::vector<float> expected;
+    for (std::size_t n = 0; n < s.samples.size(); n += 4)
+        expected.push_back(
+            static_cast<float>(dtmf_test::ReferenceFir(dtmf::DecimatorCoefficients, taps, s.samples, n)));
+    // A caller that knows its zero calls may offer them to SkipSilence,
+    // which must refuse while the history is live.
+    for (const bool offer : {false, true}) {
+        cFirDecimator d;
+        ASSERT_EQ(d.Init(static_cast<int16_t>(taps), dtmf::DecimatorCoefficients, 4, 144), 1);
+        std::vector<float> got;
+        std::size_t at = 0;
+        int skipped = 0;
+        for (int call : s.calls) {
+            const float* in = s.samples.data() + at;
+            int16_t n = 0;
+            const bool zeros = std::all_of(in, in + call, [](float x) { return x == 0.0f; });
+            if (offer && zeros && d.SkipSilence(static_cast<int16_t>(call), &n)) {
+                ++skipped;
+            } else {
+                n = d.Processing(in, static_cast<int16_t>(call));
+            }
+            got.insert(got.end(), d.Output(), d.Output() + n);
+            at += static_cast<std::size_t>(call);
+        }
+        EXPECT_TRUE(SameBits(got, expected)) << (offer ? "offered" : "scanned");
+        if (offer) {
+            EXPECT_GT(skipped, 0);
+        }
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/allocation.h"
+#include "dsp/coefficients.h"
 #include "dsp/dsp_test_util.h"
 
 namespace {
@@ -66,6 +68,39 @@ TEST_F(FirFilterTest, StreamingInPiecesEqualsOneCall)
             at += static_cast<std::size_t>(piece);
         }
         EXPECT_TRUE(SameBits(out, whole)) << pieces.size() << " pieces";
+    }
+}
+
+TEST_F(FirFilterTest, SilentCallsGiveTheConvolutionBitForBit)
+{
+    // Calls of zeros over a zero history skip the sums; histories just too
+    // short for that must still give the convolution (and +0 where it is
+    // zero), in place and not.
+    const float* c = dtmf::BandpassCoefficients;
+    const int taps = dtmf::kBandpassTaps;
+    const dtmf_test::CallStream s = dtmf_test::SilentEdgeCalls(taps, 1, 6);
+    std::vector<float> expected(s.samples.size());
+    for (std::size_t n = 0; n < s.samples.size(); ++n)
+        expected[n] = static_cast<float>(dtmf_test::ReferenceFir(c, taps, s.samples, n));
+    // In place, separate, and offering the zero calls to SkipSilence, which
+    // must refuse while the history is live.
+    for (const int way : {0, 1, 2}) {
+        const bool inPlace = way == 1;
+        cFirFilter f;
+        ASSERT_EQ(f.Init(static_cast<int16_t>(taps), c), 1);
+        std::vector<float> out = inPlace ? s.samples : std::vector<float>(s.samples.size());
+        std::size_t at = 0;
+        for (int call : s.calls) {
+            const float* in = (inPlace ? out.data() : s.samples.data()) + at;
+            const bool zeros = std::all_of(in, in + call, [](float x) { return x == 0.0f; });
+            if (way == 2 && zeros && f.SkipSilence(out.data() + at, static_cast<int16_t>(call))) {
+                at += static_cast<std::size_t>(call);
+                continue;
+            }
+            ASSERT_EQ(f.Processing(out.data() + at, in, static_cast<int16_t>(call)), 1);
+            at += static_cast<std::size_t>(call);
+        }
+        EXPECT_TRUE(SameBits(out, expected)) << "way " << way;
     }
 }
 

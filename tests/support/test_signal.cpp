@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 namespace dtmf_test {
 
@@ -121,6 +122,53 @@ std::string ReceiveBufferContents(int32_t handle)
     const int32_t count = DTMF_GetNumberOfSymbolsInReceiveBuffer(handle);
     for (int32_t i = 0; i < count; ++i) symbols += SymbolChar(DTMF_GetSymbolInReceiveBuffer(handle, i));
     return symbols;
+}
+
+void RandomSymbolStream(int rate, double seconds, unsigned seed, std::vector<double>& ch0, std::vector<double>& ch1)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const std::size_t total = static_cast<std::size_t>(seconds * rate);
+    ch0.clear();
+    ch1.clear();
+    while (ch0.size() < total) {
+        ToneShape shape;
+        // Mostly valid symbols, some too short, too weak or detuned.
+        shape.toneMs = 28.0 + 30.0 * u(gen);
+        shape.pauseMs = 30.0 + 50.0 * u(gen);
+        shape.leadMs = (u(gen) < 0.1) ? 300.0 * u(gen) : 0.0;
+        shape.levelDb = -32.0 + 28.0 * u(gen);
+        shape.lowOffset = 0.025 * (u(gen) - 0.5);
+        shape.highOffset = 0.025 * (u(gen) - 0.5);
+        const std::string symbol(1, SymbolChar(static_cast<int>(gen() % 16)));
+        const std::vector<double> tone = SynthesizeDtmf(symbol, rate, shape);
+        const bool commonMode = u(gen) < 0.1;
+        for (double v : tone) {
+            ch0.push_back(v);
+            ch1.push_back(commonMode ? v : 0.0);
+        }
+    }
+    ch0.resize(total);
+    ch1.resize(total);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    const double level0 = 3e-4, level1 = 2e-4;
+    for (std::size_t i = 0; i < total; ++i) {
+        ch0[i] += level0 * noise(gen);
+        ch1[i] += level1 * noise(gen);
+    }
+}
+
+
+void SilenceStretches(unsigned seed, double share, std::size_t longest, std::vector<double>& ch)
+{
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<std::size_t> length(1, longest);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (std::size_t i = 0; i < ch.size();) {
+        const std::size_t n = std::min(ch.size() - i, length(gen));
+        if (u(gen) < share) std::fill(ch.begin() + static_cast<std::ptrdiff_t>(i), ch.begin() + static_cast<std::ptrdiff_t>(i + n), 0.0);
+        i += n;
+    }
 }
 
 }  // namespace dtmf_test

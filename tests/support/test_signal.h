@@ -41,6 +41,14 @@ std::vector<int32_t> Interleave24(const std::vector<double>& ch0, const std::vec
 std::vector<int16_t> WithSilentChannel(const int16_t* mono, std::size_t count);
 std::vector<int32_t> WithSilentChannel(const int32_t* mono, std::size_t count);
 
+// A random stream in full-scale units: symbols of random length, level,
+// twist and detuning, pauses of random length, now and then a long silence
+// or a tone in both channels, and noise on both channels throughout.
+void RandomSymbolStream(int rate, double seconds, unsigned seed, std::vector<double>& ch0, std::vector<double>& ch1);
+// Sets stretches of ch to exact zero: the signal is cut into stretches of 1
+// to longest samples, and about share of them are silenced.
+void SilenceStretches(unsigned seed, double share, std::size_t longest, std::vector<double>& ch);
+
 // Feeds the pairs through DTMF_Decoder in chunks of the given lengths (the
 // list is cycled), then pops every symbol; returns them as characters.
 std::string DecodePairs(int32_t handle, const void* pairs, std::size_t count, int bytesPerWord,

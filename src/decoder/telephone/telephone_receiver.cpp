@@ -135,6 +135,21 @@ float cTelephoneReceiver::BlockFraction(int64_t block, int row, int column, floa
     return std::min(a / low, b / high);
 }
 
+bool cTelephoneReceiver::NewestBlockMayStart() const
+{
+    const int32_t slot = static_cast<int32_t>((m_nBlocks - 1) & (kRing - 1));
+    const float* re = m_RingRe[slot];
+    const float* im = m_RingIm[slot];
+    const float least = kHighFraction * m_Settings.m_fMinToneAmplitude;
+    const float bar = least * least;
+    bool low = false, high = false;
+    for (int b = 0; b < 4; ++b) {
+        low = low || re[b] * re[b] + im[b] * im[b] >= bar;
+        high = high || re[4 + b] * re[4 + b] + im[4 + b] * im[4 + b] >= bar;
+    }
+    return low && high;
+}
+
 int64_t cTelephoneReceiver::FindStart(const sWindowResult& window) const
 {
     const int64_t n = m_Settings.m_nBlockLength;
@@ -208,6 +223,10 @@ void cTelephoneReceiver::OnBlock()
 {
     const int64_t newest = m_nBlocks - 1;
     if (newest + 1 < kWindowBlocks) return;
+    // A tone starts only in a block that holds both its tones at half the
+    // window's level, which is at least the weakest tone: without such a
+    // block there is nothing to classify.
+    if (!m_bInTone && !NewestBlockMayStart()) return;
     const float* re[kWindowBlocks];
     const float* im[kWindowBlocks];
     for (int32_t m = 0; m < kWindowBlocks; ++m) {

@@ -61,6 +61,7 @@ private:
     void EndTone(int64_t end);
     void Confirm(int64_t until);
     int64_t FindStart(const sWindowResult& window) const;
+    bool NewestBlockMayStart() const;
 
     cTelephoneSettings m_Settings;
     cGoertzelBank m_Bank;

@@ -188,7 +188,10 @@ void CreateDecoder(FuzzedDataProvider& in, Model& model)
     case 1: capacity = in.ConsumeIntegralInRange<int32_t>(1, kMaxReceiveCapacity); break;
     default: capacity = in.ConsumeIntegralInRange<int32_t>(1, 4); break;
     }
-    const int32_t options = in.ConsumeBool() ? in.ConsumeIntegral<int32_t>() : 0;
+    // Bits 4 and 8 select the telephone receiver and mono input, which the
+    // model of creations here does not describe.
+    const int32_t options =
+        in.ConsumeBool() ? in.ConsumeIntegral<int32_t>() & ~(DTMF_OPTION_TELEPHONE | DTMF_OPTION_MONO) : 0;
     ::cDTMFparameters record;
     const ::cDTMFparameters* p = dtmf_fuzz::ConsumeRecord(in, &record, dtmf_fuzz::Durations::kAny);
     const bool setupOk = capacity >= 1 && RecordValid(p);

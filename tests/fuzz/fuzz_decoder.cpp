@@ -112,7 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const int32_t capacity = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? in.ConsumeIntegralInRange<int32_t>(-1, 0)
                                                                           : in.ConsumeIntegralInRange<int32_t>(1, 40);
     int32_t options = in.ConsumeIntegral<uint8_t>() & 0x3;
-    if (in.ConsumeIntegralInRange<int>(0, 7) == 0) options = in.ConsumeIntegral<int32_t>();
+    // Bits 4 and 8 select the telephone receiver and mono input, whose
+    // state this target does not compare.
+    if (in.ConsumeIntegralInRange<int>(0, 7) == 0)
+        options = in.ConsumeIntegral<int32_t>() & ~(DTMF_OPTION_TELEPHONE | DTMF_OPTION_MONO);
     const int width = p != nullptr && p->m_nBytePerINSample == 4 ? 4 : 2;
     const int rate = p != nullptr && p->m_nSampleRate == 48000 ? 48000 : 44100;
 

@@ -19,25 +19,30 @@ bool DecoderRate(int rate)
     return rate == 44100 || rate == 48000;
 }
 
+}  // namespace
+
 // The decoder's channel 0 and channel 1 from a file's frames.
-struct ChannelMap {
+struct cDetectCommand::ChannelMap {
     std::size_t channels;  // of the file, 1 or 2
     bool right;    // the right channel alone
     bool both;     // left and right as they stand; else channel 1 is silent
 
-    void ToPairs(const float* frames, std::size_t count, std::vector<float>* pairs) const
+    // Channel 1 is silent: the decoder then takes channel 0 alone as mono
+    // input, which decodes as the pairs would.
+    bool Mono() const { return !both || channels == 1; }
+
+    // Channel 0 (mono) or the pairs, as the decoder takes them.
+    void ToDecoderFrames(const float* frames, std::size_t count, std::vector<float>* out) const
     {
-        pairs->resize(2 * count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const float left = frames[i * channels];
-            const float other = channels == 2 ? frames[i * channels + 1] : 0.0f;
-            (*pairs)[2 * i] = right ? other : left;
-            (*pairs)[2 * i + 1] = both ? other : 0.0f;
+        if (Mono()) {
+            out->resize(count);
+            const std::size_t from = right ? 1 : 0;
+            for (std::size_t i = 0; i < count; ++i) (*out)[i] = frames[i * channels + from];
+            return;
         }
+        out->assign(frames, frames + 2 * count);
     }
 };
-
-}  // namespace
 
 void cDetectCommand::Register(CLI::App* app)
 {
@@ -145,29 +150,31 @@ bool cDetectCommand::DecodeFile(const std::string& path, FileResult* result, std
     cDTMFparameters params;
     int32_t options = 0;
     if (!m_Settings.Resolve(&params, &options, error)) return false;
+    const ChannelMap map{static_cast<std::size_t>(channels), m_Channel == "right", m_Channel == "both"};
+    if (map.Mono()) options |= DTMF_OPTION_MONO;
     params.m_nSampleRate = resample ? kResampleRate : source.Rate();
     params.m_nBytePerINSample = static_cast<int16_t>(resample || source.IsWide() ? 4 : 2);
     cSymbolDetector detector;
     if (!detector.Init(params, options, error)) return false;
 
     int64_t frames = 0;
-    if (!Stream(&source, resample ? &resampler : nullptr, &detector, result->file, &frames, error)) return false;
+    if (!Stream(&source, resample ? &resampler : nullptr, map, &detector, result->file, &frames, error)) return false;
     if (!detector.Finish(error)) return false;
     result->duration = static_cast<double>(frames) / source.Rate();
     result->symbols = detector.Symbols();
     return true;
 }
 
-bool cDetectCommand::Stream(cAudioSource* source, cResampler* resampler, cSymbolDetector* detector,
-                            const std::string& label, int64_t* framesRead, std::string* error) const
+bool cDetectCommand::Stream(cAudioSource* source, cResampler* resampler, const ChannelMap& map,
+                            cSymbolDetector* detector, const std::string& label, int64_t* framesRead,
+                            std::string* error) const
 {
     const int channels = source->Channels();
-    const ChannelMap map{static_cast<std::size_t>(channels), m_Channel == "right", m_Channel == "both"};
     cProgressBar progress;
     progress.Start(label, source->Frames(), source->Rate());
     std::vector<float> block(static_cast<std::size_t>(kReadFrames * channels));
     std::vector<float> converted;
-    std::vector<float> pairs;
+    std::vector<float> decoderFrames;
     bool ok = true;
     for (bool end = false; ok && !end;) {
         const int64_t got = source->Read(block.data(), kReadFrames, error);
@@ -185,8 +192,8 @@ bool cDetectCommand::Stream(cAudioSource* source, cResampler* resampler, cSymbol
             frames = converted.data();
             count = converted.size() / static_cast<std::size_t>(channels);
         }
-        map.ToPairs(frames, count, &pairs);
-        ok = ok && detector->Feed(pairs.data(), count, error);
+        map.ToDecoderFrames(frames, count, &decoderFrames);
+        ok = ok && detector->Feed(decoderFrames.data(), count, error);
         progress.Update(*framesRead);
     }
     progress.Finish();

@@ -27,10 +27,12 @@ public:
     int Run() const;
 
 private:
+    struct ChannelMap;  // what the decoder hears of a file's channels
+
     bool DecodeFile(const std::string& path, FileResult* result, std::string* error) const;
     // Reads, resamples if needed and decodes the whole input.
-    bool Stream(cAudioSource* source, cResampler* resampler, cSymbolDetector* detector, const std::string& label,
-                int64_t* framesRead, std::string* error) const;
+    bool Stream(cAudioSource* source, cResampler* resampler, const ChannelMap& map, cSymbolDetector* detector,
+                const std::string& label, int64_t* framesRead, std::string* error) const;
     bool CheckRawOptions(std::string* error) const;
 
     CLI::App* m_pCommand = nullptr;

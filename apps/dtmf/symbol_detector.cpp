@@ -29,23 +29,24 @@ bool cSymbolDetector::Init(const cDTMFparameters& params, int32_t options, std::
     }
     m_nRate = params.m_nSampleRate;
     m_nBytes = params.m_nBytePerINSample;
+    m_nWords = (options & DTMF_OPTION_MONO) != 0 ? 1 : 2;
     // Enough for the shortest pause to pass the filters and the detector.
     m_nFlushMs = params.m_nMinPauseDuration + 60;
-    m_Chunk16.assign(2 * kChunkPairs, 0);
-    m_Chunk32.assign(2 * kChunkPairs, 0);
+    m_Chunk16.assign(m_nWords * kChunkPairs, 0);
+    m_Chunk32.assign(m_nWords * kChunkPairs, 0);
     return true;
 }
 
-bool cSymbolDetector::Feed(const float* pairs, std::size_t count, std::string* error)
+bool cSymbolDetector::Feed(const float* frames, std::size_t count, std::string* error)
 {
     while (count > 0) {
         const std::size_t n = std::min(count, kChunkPairs - m_nInChunk);
         if (m_nBytes == 2) {
-            SamplesToWords16(pairs, 2 * n, &m_Chunk16[2 * m_nInChunk]);
+            SamplesToWords16(frames, m_nWords * n, &m_Chunk16[m_nWords * m_nInChunk]);
         } else {
-            SamplesToWords24(pairs, 2 * n, &m_Chunk32[2 * m_nInChunk]);
+            SamplesToWords24(frames, m_nWords * n, &m_Chunk32[m_nWords * m_nInChunk]);
         }
-        pairs += 2 * n;
+        frames += m_nWords * n;
         count -= n;
         m_nInChunk += n;
         if (m_nInChunk == kChunkPairs && !FeedChunk(error)) return false;
@@ -77,7 +78,7 @@ bool cSymbolDetector::Finish(std::string* error)
 {
     m_nStreamPairs = m_nPairsFed + static_cast<int64_t>(m_nInChunk);
     const std::size_t silence = static_cast<std::size_t>(static_cast<int64_t>(m_nRate) * m_nFlushMs / 1000);
-    const std::vector<float> zeros(2 * kChunkPairs, 0.0f);
+    const std::vector<float> zeros(m_nWords * kChunkPairs, 0.0f);
     for (std::size_t done = 0; done < silence; done += kChunkPairs) {
         if (!Feed(zeros.data(), kChunkPairs, error)) return false;
     }

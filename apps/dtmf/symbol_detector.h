@@ -1,5 +1,6 @@
 // symbol_detector.h - runs one library decoder over a stream of sample
-// pairs and notes the time at which each symbol was accepted.
+// pairs, or of mono samples, and notes the time at which each symbol was
+// accepted.
 #ifndef DTMF_TOOL_SYMBOL_DETECTOR_H
 #define DTMF_TOOL_SYMBOL_DETECTOR_H
 
@@ -24,11 +25,13 @@ public:
     cSymbolDetector(const cSymbolDetector&) = delete;
     cSymbolDetector& operator=(const cSymbolDetector&) = delete;
 
-    // The record fixes the rate and the input word width (2 or 4 bytes).
+    // The record fixes the rate and the input word width (2 or 4 bytes);
+    // with DTMF_OPTION_MONO among the options the frames are mono samples.
     bool Init(const cDTMFparameters& params, int32_t options, std::string* error);
 
-    // Feeds pairs (channel 0, channel 1) of float samples at full scale 1.0.
-    bool Feed(const float* pairs, std::size_t count, std::string* error);
+    // Feeds count frames of float samples at full scale 1.0: pairs
+    // (channel 0, channel 1), or mono samples.
+    bool Feed(const float* frames, std::size_t count, std::string* error);
 
     // Ends the stream: silence lets a last tone's pause run out; a symbol it
     // brings is reported at the stream's last sample.
@@ -42,9 +45,10 @@ private:
     int32_t m_nHandle = 0;
     int32_t m_nRate = 0;
     int32_t m_nBytes = 2;
+    std::size_t m_nWords = 2;    // words in a frame: 2 for pairs, 1 for mono
     int32_t m_nFlushMs = 0;
-    int64_t m_nPairsFed = 0;     // pairs given to the decoder so far
-    int64_t m_nStreamPairs = -1; // pairs of the stream itself, once it has ended
+    int64_t m_nPairsFed = 0;     // frames given to the decoder so far
+    int64_t m_nStreamPairs = -1; // frames of the stream itself, once it has ended
     std::vector<int16_t> m_Chunk16;
     std::vector<int32_t> m_Chunk32;
     std::size_t m_nInChunk = 0;

@@ -130,14 +130,16 @@ private:
     void ConvertFrame(const int32_t* SrcCh0, const int32_t* SrcCh1);
     // One frame of interleaved input words into the frame buffers.
     void ConvertRawFrame(const uint8_t* words);
-    // One frame of mono input words: channel 0 from the words, channel 1 zeros.
+    // One frame of mono input words: channel 0 from the words (channel 1,
+    // zeros, is FilterAndDetect's).
     void ConvertMonoFrame(const uint8_t* words);
     // Dither, filters and burst detector on the frame buffers (channel 1 of
     // a mono frame not yet written); the symbols waiting, or -1.
     int32_t FilterAndDetect(bool monoFrame);
     // Channel 1's filters on a frame of zeros when their histories are zero
-    // already, without reading the frame; false when they are not.
-    bool SkipSilentChannel();
+    // already, without reading the frame: 1 when done, 0 when the histories
+    // are live (nothing done), -1 on an error.
+    int32_t SkipSilentChannel();
     void AddDither();
     int32_t FilterChannel(cFirDecimator& decimator, cFirFilter& bandpass, const float* frame,
                           const char* decimatorError, const char* bandpassError);

@@ -245,14 +245,16 @@ void cDTMFdecoder::ConvertMonoFrame(const uint8_t* words)
     }
 }
 
-bool cDTMFdecoder::SkipSilentChannel()
+int32_t cDTMFdecoder::SkipSilentChannel()
 {
     int16_t produced = 0;
-    if (!m_DecimatorSilence.SkipSilence(static_cast<int16_t>(m_nFrameStep), &produced)) return false;
+    if (!m_DecimatorSilence.SkipSilence(static_cast<int16_t>(m_nFrameStep), &produced)) return 0;
     // The zeros the decimator gave may still meet a live band-pass history.
     float* block = m_DecimatorSilence.Output();
     const int16_t n = static_cast<int16_t>(m_nDecimatedFrameSize);
-    return m_BandpassFilterSilence.SkipSilence(block, n) || m_BandpassFilterSilence.Processing(block, block, n) != 0;
+    if (!m_BandpassFilterSilence.SkipSilence(block, n) && m_BandpassFilterSilence.Processing(block, block, n) == 0)
+        return Report(kFramesHeader, " Error m_BandpassFilterSilence.Processing()", -1);
+    return 1;
 }
 
 int32_t cDTMFdecoder::FilterAndDetect(bool monoFrame)
@@ -260,7 +262,9 @@ int32_t cDTMFdecoder::FilterAndDetect(bool monoFrame)
     const bool dither = (m_nOptions & kOptionDither) != 0 && m_fNoiseAmplitude > 0.0f;
     // Channel 1 of a mono frame is the zeros of a silent channel: without
     // dither and over silent histories its filters need not see them.
-    const bool channel1Done = monoFrame && !dither && SkipSilentChannel();
+    const int32_t skipped = (monoFrame && !dither) ? SkipSilentChannel() : 0;
+    if (skipped < 0) return -1;
+    const bool channel1Done = skipped == 1;
     if (monoFrame && !channel1Done)
         std::memset(m_SilenceInputBuffer.get(), 0, sizeof(float) * static_cast<std::size_t>(m_nFrameStep));
     if (dither) AddDither();

@@ -193,6 +193,40 @@ TEST_F(ToolTest, ChannelChoosesWhatTheDecoderHears)
     EXPECT_EQ(FirstLine(Run("detect right.wav").out), "right.wav: 147");
 }
 
+TEST_F(ToolTest, ASilentChannel1GivesTheSameReportWhicheverWayItIsFed)
+{
+    // The mono file and --channel left/right go to the decoder as mono
+    // input; the stereo file with a silent right channel goes as pairs. The
+    // symbols and their times must agree, with and without dither, at a
+    // native rate and at one that is resampled.
+    for (const int rate : {44100, 8000}) {
+        RecordingShape shape;
+        shape.rate = rate;
+        const std::vector<double> mono = KeypadSignal(kPresses, shape);
+        std::vector<double> left, right;
+        for (const double s : mono) {
+            left.insert(left.end(), {s, 0.0});
+            right.insert(right.end(), {0.0, s});
+        }
+        ASSERT_TRUE(WritePcm16(File("mono.wav"), mono, rate, 1));
+        ASSERT_TRUE(WritePcm16(File("left.wav"), left, rate, 2));
+        ASSERT_TRUE(WritePcm16(File("right.wav"), right, rate, 2));
+        for (const std::string dither : {"", " --dither --noise-level -70"}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz" + dither);
+            const auto symbols = [&](const std::string& arguments) {
+                const RunResult r = Run("detect --json --preset keypad" + dither + " " + arguments);
+                EXPECT_EQ(r.status, 0) << r.err;
+                return nlohmann::json::parse(r.out)["files"][0]["detections"];
+            };
+            const nlohmann::json pairs = symbols("left.wav");
+            EXPECT_GE(pairs.size(), 10u);
+            EXPECT_EQ(symbols("mono.wav"), pairs);
+            EXPECT_EQ(symbols("--channel left left.wav"), pairs);
+            EXPECT_EQ(symbols("--channel right right.wav"), pairs);
+        }
+    }
+}
+
 TEST_F(ToolTest, ProgressBarOnlyForLongFilesOnATerminal)
 {
     ASSERT_EQ(Run("generate '" + std::string(80, '5') + "' --pause 100 -o long.wav").status, 0);  // 11.2 s

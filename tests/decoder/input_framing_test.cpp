@@ -261,6 +261,44 @@ TEST(InputFramingTest, MonoInputEqualsPairsWithASilentChannel1)
     }
 }
 
+TEST(InputFramingTest, MonoInputAfterALiveChannel1FiltersItsZerosUntilTheHistoryIsSilent)
+{
+    // Frames fed through ProcessingFrames leave channel 1's filters with a
+    // live history; the mono frames after them must filter channel 1's
+    // zeros until it has gone silent, as pairs with a zero channel 1 do.
+    std::mt19937 gen(4);
+    std::uniform_int_distribution<int32_t> noise(-3000, 3000);
+    std::vector<int32_t> ch0(3 * 144), ch1(3 * 144);
+    for (std::size_t i = 0; i < ch0.size(); ++i) {
+        ch0[i] = noise(gen);
+        ch1[i] = noise(gen);
+    }
+    std::vector<int16_t> mono(6 * 144), pairs(2 * 6 * 144, 0);
+    for (std::size_t i = 0; i < mono.size(); ++i) pairs[2 * i] = mono[i] = static_cast<int16_t>(noise(gen));
+    cDTMFdecoder pairDecoder, monoDecoder;
+    ASSERT_EQ(pairDecoder.Init(4, 0, nullptr), 1);
+    ASSERT_EQ(monoDecoder.Init(4, cDTMFdecoder::kOptionMono, nullptr), 1);
+    for (std::size_t f = 0; f < 3; ++f) {
+        ASSERT_GE(pairDecoder.ProcessingFrames(ch0.data() + 144 * f, ch1.data() + 144 * f), 0);
+        ASSERT_GE(monoDecoder.ProcessingFrames(ch0.data() + 144 * f, ch1.data() + 144 * f), 0);
+    }
+    for (std::size_t f = 0; f < 6; ++f) {
+        SCOPED_TRACE(f);
+        ASSERT_GE(pairDecoder.Processing(pairs.data() + 2 * 144 * f, 144), 0);
+        ASSERT_GE(monoDecoder.Processing(mono.data() + 144 * f, 144), 0);
+        for (int ch = 0; ch < 2; ++ch) {
+            const float* a = dtmf::cDTMFdecoderTestAccess::Block(pairDecoder, ch);
+            const float* b = dtmf::cDTMFdecoderTestAccess::Block(monoDecoder, ch);
+            EXPECT_TRUE(dtmf_test::SameBits(std::vector<float>(a, a + 36), std::vector<float>(b, b + 36))) << ch;
+        }
+        // The band-pass output of channel 1 is live for the first frame.
+        if (f == 0) {
+            EXPECT_NE(dtmf::cDTMFdecoderTestAccess::Block(monoDecoder, 1)[0], 0.0f);
+        }
+    }
+    dtmf_test::ExpectSameDetectorState(pairDecoder, monoDecoder);
+}
+
 TEST(InputFramingTest, MonoCarryOverCountsWords)
 {
     // 100 words then 20 then 24: one frame of 144 words whose channel 0

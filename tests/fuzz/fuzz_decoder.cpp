@@ -111,19 +111,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const ::cDTMFparameters* p = dtmf_fuzz::ConsumeRecord(in, &record, dtmf_fuzz::Durations::kAny);
     const int32_t capacity = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? in.ConsumeIntegralInRange<int32_t>(-1, 0)
                                                                           : in.ConsumeIntegralInRange<int32_t>(1, 40);
-    int32_t options = in.ConsumeIntegral<uint8_t>() & 0x3;
-    // Bits 4 and 8 select the telephone receiver and mono input, whose
-    // state this target does not compare.
-    if (in.ConsumeIntegralInRange<int>(0, 7) == 0)
-        options = in.ConsumeIntegral<int32_t>() & ~(DTMF_OPTION_TELEPHONE | DTMF_OPTION_MONO);
+    int32_t options = in.ConsumeIntegral<uint8_t>() & (0x3 | DTMF_OPTION_MONO);
+    if (in.ConsumeIntegralInRange<int>(0, 7) == 0) options = in.ConsumeIntegral<int32_t>();
     const int width = p != nullptr && p->m_nBytePerINSample == 4 ? 4 : 2;
     const int rate = p != nullptr && p->m_nSampleRate == 48000 ? 48000 : 44100;
 
     dtmf_fuzz::PcmWriter pcm(width, rate);
     BuildStream(in, pcm);
     const uint8_t* stream = pcm.Bytes().data();
-    const int32_t pairs = pcm.Pairs();
-    const std::size_t pairBytes = 2 * static_cast<std::size_t>(width);
+    // Mono input reads the same bytes as twice as many single words.
+    const bool mono = (options & DTMF_OPTION_MONO) != 0;
+    const int32_t pairs = mono ? 2 * pcm.Pairs() : pcm.Pairs();
+    const std::size_t pairBytes = (mono ? 1 : 2) * static_cast<std::size_t>(width);
 
     // The whole stream at once.
     cDTMFdecoder whole;

@@ -53,7 +53,7 @@ void cGoertzelBank::Run(const double* x, int32_t n)
     m_nFilled += n;
 }
 
-void cGoertzelBank::EndBlock(double blockSum, float* re, float* im)
+DTMF_VECTOR_CLONES void cGoertzelBank::EndBlock(double blockSum, float* re, float* im)
 {
     const double scale = 2.0 / static_cast<double>(m_nBlockLength);
     const double mean = blockSum / static_cast<double>(m_nBlockLength);

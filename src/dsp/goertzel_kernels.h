@@ -6,6 +6,17 @@
 
 namespace dtmf {
 
+// Plain loops that the compiler vectorises, built twice where the
+// processor may be chosen at load time: once for AVX2, once for any x86-64.
+// Without fused multiply-adds (the build forbids contracting) both give the
+// same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define DTMF_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define DTMF_VECTOR_CLONES
+#endif
+
 // Bins of a bank: one AVX2 register holds four.
 constexpr int kGoertzelBins = 16;
 

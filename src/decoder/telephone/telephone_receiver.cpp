@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/allocation.h"
 #include "dsp/dither_noise.h"
 #include "params/dtmf_parameters.h"
 
@@ -18,10 +19,12 @@ constexpr double kScale24 = 1.0 / 8388608.0;
 // break.
 constexpr float kHighFraction = 0.5f;
 // Windows inside a tone that must name its key, at the least.
-constexpr int32_t kMinWindows = 3;
+constexpr int32_t kMinWindows = 2;
 constexpr int32_t kEdgeBlocks = 2;
 // A change of key needs this many windows in a row naming the new key.
 constexpr int32_t kSwitchWindows = 2;
+// Blocks from one judged window to the next (5 ms).
+constexpr int64_t kHopBlocks = 2;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
 
 float LevelDb(double amplitude) { return amplitude > 0.0 ? static_cast<float>(20.0 * std::log10(amplitude)) : -200.0f; }
@@ -41,6 +44,12 @@ int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, S
     for (int d = 0; d < kDialBins; ++d) frequencies[kDialBin + d] = kDialToneHz[d] / rate;
     if (m_Bank.Init(frequencies, m_Settings.m_nBlockLength) == 0) return 0;
     if (m_Window.Init(m_Settings) == 0) return 0;
+    m_BlockBuffer = AllocateArray<double>(static_cast<std::size_t>(m_Settings.m_nBlockLength));
+    if (!m_BlockBuffer) {
+        Free();
+        return 0;
+    }
+    m_nBuffered = 0;
     m_Sink = sink;
     m_pContext = context;
     m_bMono = (options & kOptionMono) != 0;
@@ -53,11 +62,12 @@ int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, S
 
 void cTelephoneReceiver::Free()
 {
+    m_BlockBuffer.reset();
+    m_nBuffered = 0;
     m_Window.Free();
     m_Bank.Reset();
     m_nFrames = 0;
     m_nBlocks = 0;
-    m_fBlockSum = 0.0;
     std::memset(m_RingRe, 0, sizeof m_RingRe);
     std::memset(m_RingIm, 0, sizeof m_RingIm);
     m_bInTone = false;
@@ -102,26 +112,40 @@ int cTelephoneReceiver::Process(const void* samples, int32_t count)
     if (samples == nullptr || count < 1) return 0;
     const auto* words = static_cast<const uint8_t*>(samples);
     const std::size_t frameBytes = static_cast<std::size_t>(m_Settings.m_nBytesPerSample) * (m_bMono ? 1 : 2);
-    double x[kPiece];
+    const int32_t length = m_Settings.m_nBlockLength;
     int32_t left = count;
     while (left > 0) {
-        const int32_t n = std::min({left, m_Bank.Remaining(), kPiece});
-        Convert(words, n, x);
-        // One running sum in stream order: the same whatever the chunks.
-        for (int32_t i = 0; i < n; ++i) m_fBlockSum += x[i];
-        m_Bank.Run(x, n);
+        // Samples wait in the block buffer until their block is whole, so
+        // that every block is summed and resonated the same way whatever
+        // the chunks.
+        const int32_t n = std::min(left, length - m_nBuffered);
+        Convert(words, n, m_BlockBuffer.get() + m_nBuffered);
+        m_nBuffered += n;
         words += static_cast<std::size_t>(n) * frameBytes;
         left -= n;
         m_nFrames += n;
-        if (m_Bank.Remaining() == 0) {
-            const int32_t slot = static_cast<int32_t>(m_nBlocks & (kRing - 1));
-            m_Bank.EndBlock(m_fBlockSum, m_RingRe[slot], m_RingIm[slot]);
-            m_fBlockSum = 0.0;
-            ++m_nBlocks;
-            OnBlock();
-        }
+        if (m_nBuffered < length) break;
+        m_nBuffered = 0;
+        const double* x = m_BlockBuffer.get();
+        m_Bank.Run(x, length);
+        const int32_t slot = static_cast<int32_t>(m_nBlocks & (kRing - 1));
+        m_Bank.EndBlock(BlockSum(x, length), m_RingRe[slot], m_RingIm[slot]);
+        m_RingPower[slot] = cToneWindow::BlockBandPower(m_RingRe[slot], m_RingIm[slot]);
+        ++m_nBlocks;
+        OnBlock();
     }
     return 1;
+}
+
+double cTelephoneReceiver::BlockSum(const double* x, int32_t n)
+{
+    // Four running sums, by position in the block, then added in one order.
+    double lanes[4] = {0.0, 0.0, 0.0, 0.0};
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k) lanes[k] += x[i + k];
+    for (; i < n; ++i) lanes[i & 3] += x[i];
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
 float cTelephoneReceiver::BlockFraction(int64_t block, int row, int column, float low, float high) const
@@ -219,53 +243,56 @@ void cTelephoneReceiver::EndTone(int64_t end)
     m_Sink(m_pContext, event);
 }
 
-void cTelephoneReceiver::OnBlock()
+sWindowResult cTelephoneReceiver::AnalyseNewestWindow() const
 {
     const int64_t newest = m_nBlocks - 1;
-    if (newest + 1 < kWindowBlocks) return;
-    // A tone starts only in a block that holds both its tones at half the
-    // window's level, which is at least the weakest tone: without such a
-    // block there is nothing to classify.
-    if (!m_bInTone && !NewestBlockMayStart()) return;
     const float* re[kWindowBlocks];
     const float* im[kWindowBlocks];
+    float power[kWindowBlocks];
     for (int32_t m = 0; m < kWindowBlocks; ++m) {
         const int32_t slot = static_cast<int32_t>((newest - (kWindowBlocks - 1) + m) & (kRing - 1));
         re[m] = m_RingRe[slot];
         im[m] = m_RingIm[slot];
+        power[m] = m_RingPower[slot];
     }
-    const sWindowResult window = m_Window.Analyse(re, im);
+    return m_Window.Analyse(re, im, power);
+}
+
+void cTelephoneReceiver::OnBlock()
+{
+    const int64_t newest = m_nBlocks - 1;
+    if (newest + 1 < kWindowBlocks) return;
     const int64_t n = m_Settings.m_nBlockLength;
     const int64_t blockEnd = m_nBlocks * n;
+    // Windows are judged every kHopBlocks blocks; breaks are measured block
+    // by block.
+    const bool judge = newest % kHopBlocks == 0;
 
     if (!m_bInTone) {
+        // A tone starts only in a block that holds both its tones at half
+        // the window's level, which is at least the weakest tone: without
+        // such a block there is nothing to classify.
+        if (!judge || !NewestBlockMayStart()) return;
+        const sWindowResult window = AnalyseNewestWindow();
         if (!window.startable) return;
         if (BlockFraction(newest, window.row, window.column, window.lowAmplitude, window.highAmplitude) < kHighFraction)
             return;
         StartTone(window, FindStart(window));
-    } else if (window.startable && window.symbol != m_nSymbol) {
-        if (++m_nOtherRun >= kSwitchWindows) {
-            // The new key took over about the middle of its first window.
-            const int64_t first = newest - (kSwitchWindows - 1);
-            const int64_t change = std::max(m_nStart, (first - kWindowBlocks / 2 + 1) * n);
-            EndTone(change);
-            StartTone(window, change);
+        PushHop(window, blockEnd);
+    } else if (judge) {
+        const sWindowResult window = AnalyseNewestWindow();
+        if (window.startable && window.symbol != m_nSymbol) {
+            if (++m_nOtherRun >= kSwitchWindows) {
+                // The new key took over about the middle of its first window.
+                const int64_t first = newest - (kSwitchWindows - 1) * kHopBlocks;
+                const int64_t change = std::max(m_nStart, (first - kWindowBlocks / 2 + 1) * n);
+                EndTone(change);
+                StartTone(window, change);
+            }
+        } else {
+            m_nOtherRun = 0;
         }
-    } else {
-        m_nOtherRun = 0;
-    }
-
-    if (m_nPendingCount == kPending) {
-        m_nPendingHead = (m_nPendingHead + 1) % kPending;
-        --m_nPendingCount;
-    }
-    m_Pending[(m_nPendingHead + m_nPendingCount) % kPending] = {blockEnd - kWindowBlocks * n, blockEnd,
-                                                               window.symbol, window.lowAmplitude,
-                                                               window.highAmplitude};
-    ++m_nPendingCount;
-    if (window.symbol == m_nSymbol) {
-        m_fRefLow = window.lowAmplitude;
-        m_fRefHigh = window.highAmplitude;
+        PushHop(window, blockEnd);
     }
 
     const float f = BlockFraction(newest, m_nRow, m_nColumn, m_fRefLow, m_fRefHigh);
@@ -280,6 +307,22 @@ void cTelephoneReceiver::OnBlock()
     m_fGap += (1.0 - static_cast<double>(std::max(f, 0.0f))) * static_cast<double>(n);
     if (m_fGap >= m_Settings.m_fMinGapSamples)
         EndTone(m_nLastHighEnd - static_cast<int64_t>((1.0f - m_fLastHighFraction) * static_cast<float>(n)));
+}
+
+void cTelephoneReceiver::PushHop(const sWindowResult& window, int64_t blockEnd)
+{
+    const int64_t n = m_Settings.m_nBlockLength;
+    if (m_nPendingCount == kPending) {
+        m_nPendingHead = (m_nPendingHead + 1) % kPending;
+        --m_nPendingCount;
+    }
+    m_Pending[(m_nPendingHead + m_nPendingCount) % kPending] = {blockEnd - kWindowBlocks * n, blockEnd, window.symbol,
+                                                               window.lowAmplitude, window.highAmplitude};
+    ++m_nPendingCount;
+    if (window.symbol == m_nSymbol) {
+        m_fRefLow = window.lowAmplitude;
+        m_fRefHigh = window.highAmplitude;
+    }
 }
 
 }  // namespace dtmf

@@ -10,6 +10,7 @@
 #define DTMF_DECODER_TELEPHONE_TELEPHONE_RECEIVER_H
 
 #include <cstdint>
+#include <memory>
 
 #include "decoder/telephone/telephone_settings.h"
 #include "decoder/telephone/tone_window.h"
@@ -43,7 +44,6 @@ public:
 
 private:
     static constexpr int32_t kRing = 32;    // blocks kept, a power of two
-    static constexpr int32_t kPiece = 256;  // samples converted at a time
     static constexpr int32_t kPending = 64; // windows waiting to be counted
 
     struct sHop {
@@ -55,7 +55,10 @@ private:
     };
 
     void Convert(const uint8_t* words, int32_t n, double* x);
+    static double BlockSum(const double* x, int32_t n);
     void OnBlock();
+    sWindowResult AnalyseNewestWindow() const;
+    void PushHop(const sWindowResult& window, int64_t blockEnd);
     float BlockFraction(int64_t block, int row, int column, float low, float high) const;
     void StartTone(const sWindowResult& window, int64_t start);
     void EndTone(int64_t end);
@@ -73,9 +76,11 @@ private:
     double m_fScale = 0.0;
     int64_t m_nFrames = 0;      // frames fed so far
     int64_t m_nBlocks = 0;      // blocks completed
-    double m_fBlockSum = 0.0;
+    std::unique_ptr<double[]> m_BlockBuffer;  // the current block's samples
+    int32_t m_nBuffered = 0;
     float m_RingRe[kRing][kGoertzelBins] = {};
     float m_RingIm[kRing][kGoertzelBins] = {};
+    float m_RingPower[kRing] = {};  // each block's power in the band bins
 
     // The tone being tracked.
     bool m_bInTone = false;

@@ -97,7 +97,7 @@ void cToneWindow::Free()
     m_RampIm.reset();
 }
 
-void cToneWindow::ZoomAll(int bin, const float* const* re, const float* const* im, float* magnitude) const
+DTMF_VECTOR_CLONES void cToneWindow::ZoomAll(int bin, const float* const* re, const float* const* im, float* magnitude) const
 {
     float sr[kSteps] = {}, si[kSteps] = {};
     for (int m = 0; m < kBlocks; ++m) {
@@ -138,15 +138,11 @@ cToneWindow::sZoom cToneWindow::Zoom(int bin, const float* const* re, const floa
     return zoom;
 }
 
-float cToneWindow::BandPower(const float* const* re, const float* const* im) const
+float cToneWindow::BlockBandPower(const float* re, const float* im)
 {
-    float sum = 0.0f;
-    for (int m = 0; m < kBlocks; ++m) {
-        float block = 0.0f;
-        for (int b = kBandBin; b < kBandBin + kBandBins; ++b) block += re[m][b] * re[m][b] + im[m][b] * im[m][b];
-        sum += m_Taper[m] * block;
-    }
-    return sum;
+    float block = 0.0f;
+    for (int b = kBandBin; b < kBandBin + kBandBins; ++b) block += re[b] * re[b] + im[b] * im[b];
+    return block;
 }
 
 float cToneWindow::HalfCoherence(int bin, float deviation, const float* const* re, const float* const* im) const
@@ -177,7 +173,7 @@ float cToneWindow::HalfCoherence(int bin, float deviation, const float* const* r
     return a + b > 0.0f ? both / (a + b) : 0.0f;
 }
 
-sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* im) const
+sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* im, const float* power) const
 {
     const cTelephoneSettings& s = *m_pSettings;
     sWindowResult result;
@@ -231,7 +227,9 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
         }
         dialInBand += (sr * sr + si * si) * m_DialShare[d];
     }
-    if (pairInBand < kPairShare * (BandPower(re, im) - dialInBand)) return result;
+    float bandPower = 0.0f;
+    for (int m = 0; m < kBlocks; ++m) bandPower += m_Taper[m] * power[m];
+    if (pairInBand < kPairShare * (bandPower - dialInBand)) return result;
     if (HalfCoherence(row, low.deviation, re, im) < kPurity) return result;
     if (HalfCoherence(column, high.deviation, re, im) < kPurity) return result;
 

@@ -53,7 +53,10 @@ public:
     // Analyses the window of kBlocks blocks ending at the newest one; re and
     // im point at the blocks in order, oldest first, kGoertzelBins values
     // each.
-    sWindowResult Analyse(const float* const* re, const float* const* im) const;
+    // power holds each block's BlockBandPower.
+    sWindowResult Analyse(const float* const* re, const float* const* im, const float* power) const;
+    // A block's power in the band bins.
+    static float BlockBandPower(const float* re, const float* im);
 
 private:
     struct sZoom {
@@ -70,7 +73,7 @@ private:
     // Share of a key tone's power that the band bins see, per key bin.
     float m_BandShare[kKeyBins] = {};
     float m_DialShare[kDialBins] = {};
-    float BandPower(const float* const* re, const float* const* im) const;
+
     // Per bin and step: the taper times e^{-j 2 pi df t_m}, kBlocks each.
     std::unique_ptr<float[]> m_RampRe;
     std::unique_ptr<float[]> m_RampIm;

@@ -1,6 +1,7 @@
 #include "decoder/telephone/tone_window.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "common/allocation.h"
 #include "params/dtmf_parameters.h"
@@ -30,7 +31,8 @@ float NominalHz(int bin) { return bin < 4 ? g_fLowGroupFreq[bin] : g_fHighGroupF
 
 // Ramps are laid out bin by bin, block by block, the steps side by side, so
 // that one block's value is turned for all steps at once.
-std::size_t RampIndex(int bin, int m) { return (static_cast<std::size_t>(bin) * cToneWindow::kBlocks + m) * kSteps; }
+constexpr int kStepLanes = cToneWindow::kStepLanes;
+std::size_t RampIndex(int bin, int m) { return (static_cast<std::size_t>(bin) * cToneWindow::kBlocks + m) * kStepLanes; }
 }  // namespace
 
 double cToneWindow::BandBinFrequency(int k, int32_t blockLength)
@@ -48,8 +50,16 @@ int cToneWindow::Init(const cTelephoneSettings& settings)
         total += s * s;
     }
     for (float& t : m_Taper) t = static_cast<float>(t / total);
+    // Time between the weighted centres of the window's two halves.
+    double centre[2] = {0.0, 0.0}, weight[2] = {0.0, 0.0};
+    for (int m = 0; m < kBlocks; ++m) {
+        const int half = m < kBlocks / 2 ? 0 : 1;
+        centre[half] += m_Taper[m] * m;
+        weight[half] += m_Taper[m];
+    }
+    m_fHalfSeparation = (centre[1] / weight[1] - centre[0] / weight[0]) * settings.m_fBlockSeconds;
 
-    const std::size_t size = static_cast<std::size_t>(kKeyBins) * kSteps * kBlocks;
+    const std::size_t size = static_cast<std::size_t>(kKeyBins) * kStepLanes * kBlocks;
     m_RampRe = AllocateArray<float>(size);
     m_RampIm = AllocateArray<float>(size);
     if (!m_RampRe || !m_RampIm) {
@@ -97,29 +107,45 @@ void cToneWindow::Free()
     m_RampIm.reset();
 }
 
-DTMF_VECTOR_CLONES void cToneWindow::ZoomAll(int bin, const float* const* re, const float* const* im, float* magnitude) const
+DTMF_VECTOR_CLONES void cToneWindow::ZoomAll(int bin, const float* const* re, const float* const* im, sHalves& out) const
 {
-    float sr[kSteps] = {}, si[kSteps] = {};
+    // Eight steps to a vector (the compiler's own vector type: plain
+    // element-wise arithmetic, the same bits in any instruction set); the
+    // window's two halves are summed apart.
+    typedef float Lanes __attribute__((vector_size(32)));
+    constexpr int kVectors = kStepLanes / 8;
+    Lanes sr[2][kVectors] = {}, si[2][kVectors] = {};
     for (int m = 0; m < kBlocks; ++m) {
+        const int half = m < kBlocks / 2 ? 0 : 1;
         const float zr = re[m][bin], zi = im[m][bin];
         const float* rr = m_RampRe.get() + RampIndex(bin, m);
         const float* ri = m_RampIm.get() + RampIndex(bin, m);
-        for (int step = 0; step < kSteps; ++step) {
-            sr[step] += zr * rr[step] - zi * ri[step];
-            si[step] += zr * ri[step] + zi * rr[step];
+        for (int v = 0; v < kVectors; ++v) {
+            Lanes a, b;
+            std::memcpy(&a, rr + 8 * v, sizeof a);
+            std::memcpy(&b, ri + 8 * v, sizeof b);
+            sr[half][v] += zr * a - zi * b;
+            si[half][v] += zr * b + zi * a;
         }
     }
-    for (int step = 0; step < kSteps; ++step) magnitude[step] = std::sqrt(sr[step] * sr[step] + si[step] * si[step]);
+    std::memcpy(out.re, sr, sizeof out.re);
+    std::memcpy(out.im, si, sizeof out.im);
 }
 
 cToneWindow::sZoom cToneWindow::Zoom(int bin, const float* const* re, const float* const* im) const
 {
+    sHalves halves;
+    ZoomAll(bin, re, im, halves);
     float magnitude[kSteps];
-    ZoomAll(bin, re, im, magnitude);
+    for (int step = 0; step < kSteps; ++step) {
+        const float r = halves.re[0][step] + halves.re[1][step];
+        const float i = halves.im[0][step] + halves.im[1][step];
+        magnitude[step] = std::sqrt(r * r + i * i);
+    }
     int best = 0;
     for (int step = 1; step < kSteps; ++step)
         if (magnitude[step] > magnitude[best]) best = step;
-    sZoom zoom{magnitude[best], 0.0f, best};
+    sZoom zoom{magnitude[best], 0.0f, best, 0.0f};
     float shift = 0.0f;
     if (best > 0 && best < kSteps - 1 && magnitude[best - 1] > 0.0f && magnitude[best + 1] > 0.0f) {
         // A Gaussian through the peak and its neighbours: close to the
@@ -135,6 +161,20 @@ cToneWindow::sZoom cToneWindow::Zoom(int bin, const float* const* re, const floa
         shift = best == 0 ? -1.0f : 1.0f;
     }
     zoom.deviation = static_cast<float>(kStepFraction) * (static_cast<float>(best - kZoomSteps) + shift);
+
+    // The halves at the best step, the second turned back by what is left
+    // of the offset between the steps: for a steady tone they point the
+    // same way. Each half still rejects tones a few hundred Hz away, which
+    // single blocks do not.
+    const double left = static_cast<double>(NominalHz(bin)) * kStepFraction * static_cast<double>(shift);
+    const double turn = -2.0 * kPi * left * m_fHalfSeparation;
+    const float cr = static_cast<float>(std::cos(turn)), ci = static_cast<float>(std::sin(turn));
+    const float ar = halves.re[0][best], ai = halves.im[0][best];
+    const float br = halves.re[1][best] * cr - halves.im[1][best] * ci;
+    const float bi = halves.re[1][best] * ci + halves.im[1][best] * cr;
+    const float a = std::sqrt(ar * ar + ai * ai), b = std::sqrt(br * br + bi * bi);
+    const float both = std::sqrt((ar + br) * (ar + br) + (ai + bi) * (ai + bi));
+    zoom.coherence = a + b > 0.0f ? both / (a + b) : 0.0f;
     return zoom;
 }
 
@@ -145,32 +185,22 @@ float cToneWindow::BlockBandPower(const float* re, const float* im)
     return block;
 }
 
-float cToneWindow::HalfCoherence(int bin, float deviation, const float* const* re, const float* const* im) const
+DTMF_VECTOR_CLONES void cToneWindow::KeySums(const float* const* re, const float* const* im, float* amplitude) const
 {
-    // The window's two halves, each turned back by the measured frequency
-    // offset: for a steady tone their sums point the same way. Each half
-    // still rejects tones a few hundred Hz away, which single blocks do not.
-    const double offset = static_cast<double>(NominalHz(bin)) * static_cast<double>(deviation);
-    const double step = -2.0 * kPi * offset * m_pSettings->m_fBlockSeconds;
-    float sum[2][2] = {{0.0f, 0.0f}, {0.0f, 0.0f}};
-    // The turn from block to block by a rotation, one sine and cosine in all.
-    const double first = step * (-(kBlocks - 1) / 2.0);
-    double pr = std::cos(first), pi = std::sin(first);
-    const double sr = std::cos(step), si = std::sin(step);
+    typedef float Lanes __attribute__((vector_size(32)));
+    static_assert(kKeyBins == 8, "the key bins fill one vector");
+    Lanes sr = {}, si = {};
     for (int m = 0; m < kBlocks; ++m) {
-        const float cr = static_cast<float>(pr) * m_Taper[m];
-        const float ci = static_cast<float>(pi) * m_Taper[m];
-        const double nr = pr * sr - pi * si;
-        pi = pr * si + pi * sr;
-        pr = nr;
-        const int half = m < kBlocks / 2 ? 0 : 1;
-        sum[half][0] += re[m][bin] * cr - im[m][bin] * ci;
-        sum[half][1] += re[m][bin] * ci + im[m][bin] * cr;
+        Lanes r, i;
+        std::memcpy(&r, re[m], sizeof r);
+        std::memcpy(&i, im[m], sizeof i);
+        sr += m_Taper[m] * r;
+        si += m_Taper[m] * i;
     }
-    const float a = std::hypot(sum[0][0], sum[0][1]);
-    const float b = std::hypot(sum[1][0], sum[1][1]);
-    const float both = std::hypot(sum[0][0] + sum[1][0], sum[0][1] + sum[1][1]);
-    return a + b > 0.0f ? both / (a + b) : 0.0f;
+    const Lanes power = sr * sr + si * si;
+    float p[kKeyBins];
+    std::memcpy(p, &power, sizeof p);
+    for (int bin = 0; bin < kKeyBins; ++bin) amplitude[bin] = std::sqrt(p[bin]);
 }
 
 sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* im, const float* power) const
@@ -178,14 +208,7 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
     const cTelephoneSettings& s = *m_pSettings;
     sWindowResult result;
     float amplitude[kKeyBins];
-    float sr[kKeyBins] = {}, si[kKeyBins] = {};
-    for (int m = 0; m < kBlocks; ++m) {
-        for (int bin = 0; bin < kKeyBins; ++bin) {
-            sr[bin] += m_Taper[m] * re[m][bin];
-            si[bin] += m_Taper[m] * im[m][bin];
-        }
-    }
-    for (int bin = 0; bin < kKeyBins; ++bin) amplitude[bin] = std::sqrt(sr[bin] * sr[bin] + si[bin] * si[bin]);
+    KeySums(re, im, amplitude);
     int row = 0, column = 4;
     for (int bin = 1; bin < 4; ++bin)
         if (amplitude[bin] > amplitude[row]) row = bin;
@@ -230,8 +253,7 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
     float bandPower = 0.0f;
     for (int m = 0; m < kBlocks; ++m) bandPower += m_Taper[m] * power[m];
     if (pairInBand < kPairShare * (bandPower - dialInBand)) return result;
-    if (HalfCoherence(row, low.deviation, re, im) < kPurity) return result;
-    if (HalfCoherence(column, high.deviation, re, im) < kPurity) return result;
+    if (low.coherence < kPurity || high.coherence < kPurity) return result;
 
     result.symbol = g_nKeyMap[row][column - 4];
     result.startable = std::fabs(low.deviation) <= s.m_fStartDeviation && std::fabs(high.deviation) <= s.m_fStartDeviation;

@@ -43,6 +43,7 @@ class cToneWindow {
 public:
     static constexpr int32_t kBlocks = 12;  // blocks per window, about 30 ms
     static constexpr int32_t kZoomSteps = 4;  // each side of the nominal frequency
+    static constexpr int kStepLanes = 16;     // the steps padded to whole vectors
 
     // 1 on success, 0 when the tables cannot be allocated.
     int Init(const cTelephoneSettings& settings);
@@ -63,13 +64,19 @@ private:
         float amplitude;
         float deviation;
         int32_t step;
+        float coherence;  // agreement of the window's halves, 1 for a steady tone
+    };
+    struct sHalves {
+        float re[2][kStepLanes];
+        float im[2][kStepLanes];
     };
     sZoom Zoom(int bin, const float* const* re, const float* const* im) const;
-    void ZoomAll(int bin, const float* const* re, const float* const* im, float* magnitude) const;
-    float HalfCoherence(int bin, float deviation, const float* const* re, const float* const* im) const;
+    void ZoomAll(int bin, const float* const* re, const float* const* im, sHalves& out) const;
+    void KeySums(const float* const* re, const float* const* im, float* amplitude) const;
 
     const cTelephoneSettings* m_pSettings = nullptr;
     float m_Taper[kBlocks] = {};
+    double m_fHalfSeparation = 0.0;  // seconds between the halves' centres
     // Share of a key tone's power that the band bins see, per key bin.
     float m_BandShare[kKeyBins] = {};
     float m_DialShare[kDialBins] = {};

@@ -25,6 +25,7 @@ constexpr int32_t kEdgeBlocks = 2;
 constexpr int32_t kSwitchWindows = 2;
 // Blocks from one judged window to the next (5 ms).
 constexpr int64_t kHopBlocks = 2;
+constexpr int64_t kDialCheckBlocks = 4;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
 
 float LevelDb(double amplitude) { return amplitude > 0.0 ? static_cast<float>(20.0 * std::log10(amplitude)) : -200.0f; }
@@ -71,6 +72,7 @@ void cTelephoneReceiver::Free()
     std::memset(m_RingRe, 0, sizeof m_RingRe);
     std::memset(m_RingIm, 0, sizeof m_RingIm);
     m_bInTone = false;
+    m_bDialTone = false;
     m_nPendingCount = 0;
     m_nPendingHead = 0;
 }
@@ -132,6 +134,7 @@ int cTelephoneReceiver::Process(const void* samples, int32_t count)
         m_Bank.EndBlock(BlockSum(x, length), m_RingRe[slot], m_RingIm[slot]);
         m_RingPower[slot] = cToneWindow::BlockBandPower(m_RingRe[slot], m_RingIm[slot]);
         ++m_nBlocks;
+        RemoveDialTone();
         OnBlock();
     }
     return 1;
@@ -241,6 +244,30 @@ void cTelephoneReceiver::EndTone(int64_t end)
     if (m_Sink == nullptr) return;
     sToneEvent event{m_nSymbol, m_nStart, end, LevelDb(m_fLowSum / m_nSame), LevelDb(m_fHighSum / m_nSame)};
     m_Sink(m_pContext, event);
+}
+
+void cTelephoneReceiver::RemoveDialTone()
+{
+    // Every later reading of the newest block, window or tracker, sees its
+    // key bins without the dial tone's leakage.
+    const int64_t newest = m_nBlocks - 1;
+    if (newest + 1 < kWindowBlocks) return;
+    // Looked for every few blocks, then followed block by block while it
+    // lasts.
+    if (!m_bDialTone && newest % kDialCheckBlocks != 0) return;
+    const float* re[kWindowBlocks];
+    const float* im[kWindowBlocks];
+    for (int32_t m = 0; m < kWindowBlocks; ++m) {
+        const int32_t slot = static_cast<int32_t>((newest - (kWindowBlocks - 1) + m) & (kRing - 1));
+        re[m] = m_RingRe[slot];
+        im[m] = m_RingIm[slot];
+    }
+    const int32_t slot = static_cast<int32_t>(newest & (kRing - 1));
+    float cleanRe[kKeyBins], cleanIm[kKeyBins];
+    m_bDialTone = m_Window.RemoveDialTone(re, im, newest, cleanRe, cleanIm);
+    if (!m_bDialTone) return;
+    std::memcpy(m_RingRe[slot], cleanRe, sizeof cleanRe);
+    std::memcpy(m_RingIm[slot], cleanIm, sizeof cleanIm);
 }
 
 sWindowResult cTelephoneReceiver::AnalyseNewestWindow() const

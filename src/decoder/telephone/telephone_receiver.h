@@ -58,6 +58,7 @@ private:
     static double BlockSum(const double* x, int32_t n);
     void OnBlock();
     sWindowResult AnalyseNewestWindow() const;
+    void RemoveDialTone();
     void PushHop(const sWindowResult& window, int64_t blockEnd);
     float BlockFraction(int64_t block, int row, int column, float low, float high) const;
     void StartTone(const sWindowResult& window, int64_t start);
@@ -80,7 +81,8 @@ private:
     int32_t m_nBuffered = 0;
     float m_RingRe[kRing][kGoertzelBins] = {};
     float m_RingIm[kRing][kGoertzelBins] = {};
-    float m_RingPower[kRing] = {};  // each block's power in the band bins
+    float m_RingPower[kRing] = {};
+    bool m_bDialTone = false;       // a dial tone was found in the latest window  // each block's power in the band bins
 
     // The tone being tracked.
     bool m_bInTone = false;

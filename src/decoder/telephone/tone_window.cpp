@@ -1,6 +1,7 @@
 #include "decoder/telephone/tone_window.h"
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 
 #include "common/allocation.h"
@@ -26,6 +27,11 @@ constexpr int kFirstBandHarmonic = 1;
 // Agreement of the window's two halves: 1 for a steady tone, lower for
 // noise and for speech whose pitch moves within the window.
 constexpr float kPurity = 0.9f;
+// A dial tone weaker than this share of the weakest key tone leaks too
+// little to be worth taking out.
+constexpr double kDialToneAmplitude = 0.5;
+constexpr double kDialCoherence = 0.95;
+constexpr double kDialBalance = 3.16;  // 10 dB
 
 float NominalHz(int bin) { return bin < 4 ? g_fLowGroupFreq[bin] : g_fHighGroupFreq[bin - 4]; }
 
@@ -85,6 +91,30 @@ int cToneWindow::Init(const cTelephoneSettings& settings)
         return static_cast<float>(share);
     };
     for (int bin = 0; bin < kKeyBins; ++bin) m_BandShare[bin] = shareOf(NominalHz(bin));
+    // G(d) = sum_{n<N} e^{jdn}; a bin at wi of a block of e^{jwn} from n0:
+    // (2/N) e^{j(w - wi) n0} (G(w - wi) - G(w) G(-wi) / N), the block's mean
+    // taken out as the bank does.
+    using Complex = std::complex<double>;
+    const auto geometric = [n](double d) {
+        Complex sum = 0.0;
+        for (int k = 0; k < static_cast<int>(n); ++k) sum += std::polar(1.0, d * k);
+        return sum;
+    };
+    const double toRadians = 2.0 * kPi / static_cast<double>(settings.m_nSampleRate);
+    for (int d = 0; d < kDialBins; ++d) {
+        const double w = kDialToneHz[d] * toRadians;
+        m_DialHz[d] = kDialToneHz[d];
+        m_OwnGain[d] = (2.0 / n) * (n - std::norm(geometric(w)) / n);
+        for (int bin = 0; bin < kKeyBins; ++bin) {
+            const double wi = NominalHz(bin) * toRadians;
+            const Complex leak = (2.0 / n) * (geometric(w - wi) - geometric(w) * geometric(-wi) / n);
+            const Complex image = (2.0 / n) * (geometric(-w - wi) - geometric(-w) * geometric(-wi) / n);
+            m_LeakRe[bin][d] = leak.real();
+            m_LeakIm[bin][d] = leak.imag();
+            m_ImageRe[bin][d] = image.real();
+            m_ImageIm[bin][d] = image.imag();
+        }
+    }
     for (int d = 0; d < kDialBins; ++d) m_DialShare[d] = shareOf(kDialToneHz[d]);
     for (int bin = 0; bin < kGoertzelBins; ++bin) {
         if (bin >= kKeyBins) break;
@@ -201,6 +231,52 @@ DTMF_VECTOR_CLONES void cToneWindow::KeySums(const float* const* re, const float
     float p[kKeyBins];
     std::memcpy(p, &power, sizeof p);
     for (int bin = 0; bin < kKeyBins; ++bin) amplitude[bin] = std::sqrt(p[bin]);
+}
+
+bool cToneWindow::RemoveDialTone(const float* const* re, const float* const* im, int64_t newestBlock, float* outRe,
+                                 float* outIm) const
+{
+    using Complex = std::complex<double>;
+    const float* newestRe = re[kBlocks - 1];
+    const float* newestIm = im[kBlocks - 1];
+    // Nothing to take out unless the dial bins hold something in this block.
+    const float bar = static_cast<float>(kDialToneAmplitude) * m_pSettings->m_fMinToneAmplitude;
+    float seen = 0.0f;
+    for (int d = 0; d < kDialBins; ++d)
+        seen += newestRe[kDialBin + d] * newestRe[kDialBin + d] + newestIm[kDialBin + d] * newestIm[kDialBin + d];
+    if (seen < bar * bar) return false;
+    // A dial tone is both its tones, steady: each present, neither far
+    // below the other, and in the same phase in both halves of the window
+    // (key tones leaking into these bins, and speech, turn between them).
+    Complex amplitude[kDialBins];
+    for (int d = 0; d < kDialBins; ++d) {
+        Complex half[2] = {0.0, 0.0};
+        for (int m = 0; m < kBlocks; ++m)
+            half[m < kBlocks / 2 ? 0 : 1] += static_cast<double>(m_Taper[m]) * Complex(re[m][kDialBin + d], im[m][kDialBin + d]);
+        const Complex sum = half[0] + half[1];
+        const double spread = std::abs(half[0]) + std::abs(half[1]);
+        if (spread <= 0.0 || std::abs(sum) < kDialCoherence * spread) return false;
+        amplitude[d] = 2.0 * sum / m_OwnGain[d];
+        if (std::abs(amplitude[d]) < static_cast<double>(bar)) return false;
+    }
+    const double ratio = std::abs(amplitude[0]) / std::abs(amplitude[1]);
+    if (ratio < 1.0 / kDialBalance || ratio > kDialBalance) return false;
+    const double n = static_cast<double>(m_pSettings->m_nBlockLength);
+    const double rate = static_cast<double>(m_pSettings->m_nSampleRate);
+    const double start = static_cast<double>(newestBlock) * n;  // exact below 2^53
+    const auto turn = [](double cycles) { return std::polar(1.0, 2.0 * kPi * (cycles - std::floor(cycles))); };
+    for (int bin = 0; bin < kKeyBins; ++bin) {
+        Complex leak = 0.0;
+        const double wi = static_cast<double>(NominalHz(bin)) / rate;
+        for (int d = 0; d < kDialBins; ++d) {
+            const double wd = m_DialHz[d] / rate;
+            leak += turn((wd - wi) * start) * 0.5 * amplitude[d] * Complex(m_LeakRe[bin][d], m_LeakIm[bin][d]);
+            leak += turn(-(wd + wi) * start) * 0.5 * std::conj(amplitude[d]) * Complex(m_ImageRe[bin][d], m_ImageIm[bin][d]);
+        }
+        outRe[bin] = static_cast<float>(newestRe[bin] - leak.real());
+        outIm[bin] = static_cast<float>(newestIm[bin] - leak.imag());
+    }
+    return true;
 }
 
 sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* im, const float* power) const

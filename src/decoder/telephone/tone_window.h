@@ -56,6 +56,12 @@ public:
     // each.
     // power holds each block's BlockBandPower.
     sWindowResult Analyse(const float* const* re, const float* const* im, const float* power) const;
+    // Under a dial tone: the newest block's key bins (re/im as for Analyse,
+    // newestBlock its index in the stream) with the leakage of the dial
+    // tone, as measured over the window, taken out, into outRe/outIm; false
+    // (nothing written) when no dial tone is strong enough to matter.
+    bool RemoveDialTone(const float* const* re, const float* const* im, int64_t newestBlock, float* outRe,
+                        float* outIm) const;
     // A block's power in the band bins.
     static float BlockBandPower(const float* re, const float* im);
 
@@ -80,6 +86,14 @@ private:
     // Share of a key tone's power that the band bins see, per key bin.
     float m_BandShare[kKeyBins] = {};
     float m_DialShare[kDialBins] = {};
+    // Dial tone leakage. A dial tone Re(c e^{jwn}) gives key bin i, in the
+    // block starting at n0, c/2 e^{j(w - wi) n0} K + c*/2 e^{-j(w + wi) n0} K',
+    // and its own bin c/2 Kdd on average: K, K' per key bin and dial tone.
+    double m_LeakRe[kKeyBins][kDialBins] = {}, m_LeakIm[kKeyBins][kDialBins] = {};
+    double m_ImageRe[kKeyBins][kDialBins] = {}, m_ImageIm[kKeyBins][kDialBins] = {};
+    double m_OwnGain[kDialBins] = {};
+    double m_DialHz[kDialBins] = {};
+
 
     // Per bin and step: the taper times e^{-j 2 pi df t_m}, kBlocks each.
     std::unique_ptr<float[]> m_RampRe;

@@ -173,13 +173,15 @@ Signal Add(Signal a, const Signal& b)
     return a;
 }
 
-TEST_F(TelephoneTest, DialToneDcOffsetAndHumLeaveTheKeys)
+TEST_F(TelephoneTest, DialToneTenDbAboveTheKeysDcOffsetAndHumLeaveTheKeys)
 {
     const std::string keys = "159#";
     const Signal presses = dtmf_test::SynthesizeDtmf(keys, 8000, Shape(80, 80, -20));
     const double seconds = static_cast<double>(presses.size()) / 8000;
-    // ToneShape levels count the two-tone sum: each tone is 6 dB below it.
-    EXPECT_EQ(Decode(Add(presses, Tones(8000, seconds, {{350, -23}, {440, -23}})), 8000), keys);
+    // ToneShape levels count the two-tone sum: each tone is 6 dB below it,
+    // and the dial tone 10 dB above each.
+    EXPECT_EQ(Decode(Add(presses, Tones(8000, seconds, {{350, -16}, {440, -16}})), 8000), keys);
+    EXPECT_EQ(Decode(Tones(8000, 1.0, {{350, -16}, {440, -16}}), 8000), "");
     Signal offset = presses;
     for (double& v : offset) v += 0.3;
     EXPECT_EQ(Decode(offset, 8000), keys);

@@ -53,29 +53,62 @@ void cGoertzelBank::Run(const double* x, int32_t n)
     m_nFilled += n;
 }
 
-DTMF_VECTOR_CLONES void cGoertzelBank::EndBlock(double blockSum, float* re, float* im)
+namespace {
+struct sBlockEnd {
+    double scale, mean;
+    const double *cosine, *sine, *meanRe, *meanIm, *stepRe, *stepIm;
+    double *s1, *s2, *phaseRe, *phaseIm;
+    float *re, *im;
+};
+
+DTMF_ALWAYS_INLINE void EndBlockBody(const sBlockEnd& in)
 {
-    const double scale = 2.0 / static_cast<double>(m_nBlockLength);
-    const double mean = blockSum / static_cast<double>(m_nBlockLength);
+    // The arrays are distinct; said so, the loop becomes vector code.
+    struct {
+        double scale, mean;
+        const double *__restrict cosine, *__restrict sine, *__restrict meanRe, *__restrict meanIm,
+            *__restrict stepRe, *__restrict stepIm;
+        double *__restrict s1, *__restrict s2, *__restrict phaseRe, *__restrict phaseIm;
+        float *__restrict re, *__restrict im;
+    } e{in.scale, in.mean, in.cosine, in.sine, in.meanRe, in.meanIm, in.stepRe, in.stepIm,
+        in.s1, in.s2, in.phaseRe, in.phaseIm, in.re, in.im};
     for (int b = 0; b < kGoertzelBins; ++b) {
         // y = s1 - e^{-jw} s2, less the mean's share, turned to the
         // stream's reference.
-        const double yr = m_S1[b] - m_Cos[b] * m_S2[b] - mean * m_MeanRe[b];
-        const double yi = m_Sin[b] * m_S2[b] - mean * m_MeanIm[b];
-        const double pr = m_PhaseRe[b];
-        const double pi = m_PhaseIm[b];
-        re[b] = static_cast<float>(scale * (yr * pr - yi * pi));
-        im[b] = static_cast<float>(scale * (yr * pi + yi * pr));
+        const double yr = e.s1[b] - e.cosine[b] * e.s2[b] - e.mean * e.meanRe[b];
+        const double yi = e.sine[b] * e.s2[b] - e.mean * e.meanIm[b];
+        const double pr = e.phaseRe[b];
+        const double pi = e.phaseIm[b];
+        e.re[b] = static_cast<float>(e.scale * (yr * pr - yi * pi));
+        e.im[b] = static_cast<float>(e.scale * (yr * pi + yi * pr));
         // Next block's phase; renormalised so that rounding cannot make
         // the phasor grow or shrink over hours.
-        double nr = pr * m_StepRe[b] - pi * m_StepIm[b];
-        double ni = pr * m_StepIm[b] + pi * m_StepRe[b];
+        const double nr = pr * e.stepRe[b] - pi * e.stepIm[b];
+        const double ni = pr * e.stepIm[b] + pi * e.stepRe[b];
         const double fix = 1.5 - 0.5 * (nr * nr + ni * ni);
-        m_PhaseRe[b] = nr * fix;
-        m_PhaseIm[b] = ni * fix;
-        m_S1[b] = 0.0;
-        m_S2[b] = 0.0;
+        e.phaseRe[b] = nr * fix;
+        e.phaseIm[b] = ni * fix;
+        e.s1[b] = 0.0;
+        e.s2[b] = 0.0;
     }
+}
+
+void EndBlockPortable(const sBlockEnd& e) { EndBlockBody(e); }
+#if DTMF_AVX2_LOOPS
+DTMF_TARGET_AVX2 void EndBlockAvx2(const sBlockEnd& e) { EndBlockBody(e); }
+#endif
+}  // namespace
+
+void cGoertzelBank::EndBlock(double blockSum, float* re, float* im)
+{
+    const sBlockEnd e{2.0 / static_cast<double>(m_nBlockLength), blockSum / static_cast<double>(m_nBlockLength),
+                      m_Cos, m_Sin, m_MeanRe, m_MeanIm, m_StepRe, m_StepIm, m_S1, m_S2, m_PhaseRe, m_PhaseIm, re, im};
+#if DTMF_AVX2_LOOPS
+    if (UseAvx2Loops())
+        EndBlockAvx2(e);
+    else
+#endif
+        EndBlockPortable(e);
     m_nFilled = 0;
 }
 

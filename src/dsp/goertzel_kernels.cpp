@@ -21,6 +21,8 @@ void ResonatePortable(const double* coefficients, double* s1, double* s2, const 
 
 }  // namespace goertzel_kernels
 
+bool UseAvx2Loops() { return fir_kernels::HasAvx2Fma(); }
+
 void GoertzelResonate(const double* coefficients, double* s1, double* s2, const double* x, int n)
 {
     // The FIR kernels' processor check also decides here, so that the

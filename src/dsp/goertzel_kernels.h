@@ -6,16 +6,19 @@
 
 namespace dtmf {
 
-// Plain loops that the compiler vectorises, built twice where the
-// processor may be chosen at load time: once for AVX2, once for any x86-64.
-// Without fused multiply-adds (the build forbids contracting) both give the
-// same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32) && \
-    !defined(__SANITIZE_ADDRESS__)
-#define DTMF_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+// Plain loops that the compiler vectorises are built twice where the
+// processor is known only at run time: a body marked DTMF_ALWAYS_INLINE,
+// called from a plain function and from one marked DTMF_TARGET_AVX2, and
+// the caller picks with UseAvx2Loops(). Without fused multiply-adds (the
+// build forbids contracting) both give the same bits.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#define DTMF_AVX2_LOOPS 1
+#define DTMF_TARGET_AVX2 __attribute__((target("avx2")))
 #else
-#define DTMF_VECTOR_CLONES
+#define DTMF_AVX2_LOOPS 0
+#define DTMF_TARGET_AVX2
 #endif
+#define DTMF_ALWAYS_INLINE __attribute__((always_inline)) inline
 
 // Bins of a bank: one AVX2 register holds four.
 constexpr int kGoertzelBins = 16;
@@ -27,6 +30,10 @@ void ResonatePortable(const double* coefficients, double* s1, double* s2, const 
 // Falls back to the portable loop where AVX2/FMA is not available.
 void ResonateAvx2(const double* coefficients, double* s1, double* s2, const double* x, int n);
 }  // namespace goertzel_kernels
+
+// True where the AVX2 copies of such loops run (the FIR kernels' check,
+// with its test switch).
+bool UseAvx2Loops();
 
 // The loop this processor runs best.
 void GoertzelResonate(const double* coefficients, double* s1, double* s2, const double* x, int n);

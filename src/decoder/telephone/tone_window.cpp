@@ -1,5 +1,6 @@
 #include "decoder/telephone/tone_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -31,6 +32,7 @@ constexpr float kPurity = 0.9f;
 // little to be worth taking out.
 constexpr double kDialToneAmplitude = 0.5;
 constexpr double kDialCoherence = 0.95;
+constexpr double kDialToKeys = 0.1;  // -20 dB
 constexpr double kDialBalance = 3.16;  // 10 dB
 
 float NominalHz(int bin) { return bin < 4 ? g_fLowGroupFreq[bin] : g_fHighGroupFreq[bin - 4]; }
@@ -137,19 +139,21 @@ void cToneWindow::Free()
     m_RampIm.reset();
 }
 
-DTMF_VECTOR_CLONES void cToneWindow::ZoomAll(int bin, const float* const* re, const float* const* im, sHalves& out) const
+
+namespace {
+typedef float Lanes __attribute__((vector_size(32)));  // the compiler's own vectors
+
+DTMF_ALWAYS_INLINE void ZoomBody(const float* rampRe, const float* rampIm, int bin, const float* const* re,
+                                 const float* const* im, cToneWindow::sHalves& out)
 {
-    // Eight steps to a vector (the compiler's own vector type: plain
-    // element-wise arithmetic, the same bits in any instruction set); the
-    // window's two halves are summed apart.
-    typedef float Lanes __attribute__((vector_size(32)));
+    // Eight steps to a vector; the window's two halves are summed apart.
     constexpr int kVectors = kStepLanes / 8;
     Lanes sr[2][kVectors] = {}, si[2][kVectors] = {};
-    for (int m = 0; m < kBlocks; ++m) {
-        const int half = m < kBlocks / 2 ? 0 : 1;
+    for (int m = 0; m < cToneWindow::kBlocks; ++m) {
+        const int half = m < cToneWindow::kBlocks / 2 ? 0 : 1;
         const float zr = re[m][bin], zi = im[m][bin];
-        const float* rr = m_RampRe.get() + RampIndex(bin, m);
-        const float* ri = m_RampIm.get() + RampIndex(bin, m);
+        const float* rr = rampRe + RampIndex(bin, m);
+        const float* ri = rampIm + RampIndex(bin, m);
         for (int v = 0; v < kVectors; ++v) {
             Lanes a, b;
             std::memcpy(&a, rr + 8 * v, sizeof a);
@@ -160,6 +164,63 @@ DTMF_VECTOR_CLONES void cToneWindow::ZoomAll(int bin, const float* const* re, co
     }
     std::memcpy(out.re, sr, sizeof out.re);
     std::memcpy(out.im, si, sizeof out.im);
+}
+
+DTMF_ALWAYS_INLINE void KeyBody(const float* taper, const float* const* re, const float* const* im, float* power)
+{
+    static_assert(kKeyBins == 8, "the key bins fill one vector");
+    Lanes sr = {}, si = {};
+    for (int m = 0; m < cToneWindow::kBlocks; ++m) {
+        Lanes r, i;
+        std::memcpy(&r, re[m], sizeof r);
+        std::memcpy(&i, im[m], sizeof i);
+        sr += taper[m] * r;
+        si += taper[m] * i;
+    }
+    const Lanes p = sr * sr + si * si;
+    std::memcpy(power, &p, sizeof p);
+}
+
+void ZoomPortable(const float* rr, const float* ri, int bin, const float* const* re, const float* const* im,
+                  cToneWindow::sHalves& out)
+{
+    ZoomBody(rr, ri, bin, re, im, out);
+}
+void KeyPortable(const float* taper, const float* const* re, const float* const* im, float* power)
+{
+    KeyBody(taper, re, im, power);
+}
+#if DTMF_AVX2_LOOPS
+DTMF_TARGET_AVX2 void ZoomAvx2(const float* rr, const float* ri, int bin, const float* const* re,
+                               const float* const* im, cToneWindow::sHalves& out)
+{
+    ZoomBody(rr, ri, bin, re, im, out);
+}
+DTMF_TARGET_AVX2 void KeyAvx2(const float* taper, const float* const* re, const float* const* im, float* power)
+{
+    KeyBody(taper, re, im, power);
+}
+#endif
+}  // namespace
+
+void cToneWindow::ZoomAll(int bin, const float* const* re, const float* const* im, sHalves& out) const
+{
+#if DTMF_AVX2_LOOPS
+    if (UseAvx2Loops()) return ZoomAvx2(m_RampRe.get(), m_RampIm.get(), bin, re, im, out);
+#endif
+    ZoomPortable(m_RampRe.get(), m_RampIm.get(), bin, re, im, out);
+}
+
+void cToneWindow::KeySums(const float* const* re, const float* const* im, float* amplitude) const
+{
+    float power[kKeyBins];
+#if DTMF_AVX2_LOOPS
+    if (UseAvx2Loops())
+        KeyAvx2(m_Taper, re, im, power);
+    else
+#endif
+        KeyPortable(m_Taper, re, im, power);
+    for (int bin = 0; bin < kKeyBins; ++bin) amplitude[bin] = std::sqrt(power[bin]);
 }
 
 cToneWindow::sZoom cToneWindow::Zoom(int bin, const float* const* re, const float* const* im) const
@@ -215,23 +276,6 @@ float cToneWindow::BlockBandPower(const float* re, const float* im)
     return block;
 }
 
-DTMF_VECTOR_CLONES void cToneWindow::KeySums(const float* const* re, const float* const* im, float* amplitude) const
-{
-    typedef float Lanes __attribute__((vector_size(32)));
-    static_assert(kKeyBins == 8, "the key bins fill one vector");
-    Lanes sr = {}, si = {};
-    for (int m = 0; m < kBlocks; ++m) {
-        Lanes r, i;
-        std::memcpy(&r, re[m], sizeof r);
-        std::memcpy(&i, im[m], sizeof i);
-        sr += m_Taper[m] * r;
-        si += m_Taper[m] * i;
-    }
-    const Lanes power = sr * sr + si * si;
-    float p[kKeyBins];
-    std::memcpy(p, &power, sizeof p);
-    for (int bin = 0; bin < kKeyBins; ++bin) amplitude[bin] = std::sqrt(p[bin]);
-}
 
 bool cToneWindow::RemoveDialTone(const float* const* re, const float* const* im, int64_t newestBlock, float* outRe,
                                  float* outIm) const
@@ -245,6 +289,13 @@ bool cToneWindow::RemoveDialTone(const float* const* re, const float* const* im,
     for (int d = 0; d < kDialBins; ++d)
         seen += newestRe[kDialBin + d] * newestRe[kDialBin + d] + newestIm[kDialBin + d] * newestIm[kDialBin + d];
     if (seen < bar * bar) return false;
+    // Leakage matters only from a dial tone not far below the key tones;
+    // the key tones' own faint leakage into these bins is no dial tone.
+    float keys[kKeyBins];
+    KeySums(re, im, keys);
+    float loudest = 0.0f;
+    for (float k : keys) loudest = std::max(loudest, k);
+    const double floor = std::max(static_cast<double>(bar), kDialToKeys * static_cast<double>(loudest));
     // A dial tone is both its tones, steady: each present, neither far
     // below the other, and in the same phase in both halves of the window
     // (key tones leaking into these bins, and speech, turn between them).
@@ -257,7 +308,7 @@ bool cToneWindow::RemoveDialTone(const float* const* re, const float* const* im,
         const double spread = std::abs(half[0]) + std::abs(half[1]);
         if (spread <= 0.0 || std::abs(sum) < kDialCoherence * spread) return false;
         amplitude[d] = 2.0 * sum / m_OwnGain[d];
-        if (std::abs(amplitude[d]) < static_cast<double>(bar)) return false;
+        if (std::abs(amplitude[d]) < floor) return false;
     }
     const double ratio = std::abs(amplitude[0]) / std::abs(amplitude[1]);
     if (ratio < 1.0 / kDialBalance || ratio > kDialBalance) return false;

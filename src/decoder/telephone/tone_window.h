@@ -44,6 +44,12 @@ public:
     static constexpr int32_t kBlocks = 12;  // blocks per window, about 30 ms
     static constexpr int32_t kZoomSteps = 4;  // each side of the nominal frequency
     static constexpr int kStepLanes = 16;     // the steps padded to whole vectors
+    // Zoom sums of one bin at every step, for each half of the window.
+    struct sHalves {
+        float re[2][kStepLanes];
+        float im[2][kStepLanes];
+    };
+
 
     // 1 on success, 0 when the tables cannot be allocated.
     int Init(const cTelephoneSettings& settings);
@@ -71,10 +77,6 @@ private:
         float deviation;
         int32_t step;
         float coherence;  // agreement of the window's halves, 1 for a steady tone
-    };
-    struct sHalves {
-        float re[2][kStepLanes];
-        float im[2][kStepLanes];
     };
     sZoom Zoom(int bin, const float* const* re, const float* const* im) const;
     void ZoomAll(int bin, const float* const* re, const float* const* im, sHalves& out) const;

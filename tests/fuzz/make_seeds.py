@@ -90,11 +90,29 @@ def record(s, edits=None, rate48=False):
             s.float_in(-140.0, 0.0, value)
 
 
+TELEPHONE_RATES = [8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000]
+
+
+def telephone_record(s, rate, wide=False):
+    """The telephone receiver's settings at rate (ConsumeTelephoneRecord)."""
+    s.int(0, 4, 2)
+    s.int(0, 9, TELEPHONE_RATES.index(rate))
+    s.int(0, 3, 1 if wide else 0)
+    if wide:
+        s.int(0, 16, 1)
+        s.bool(True)
+
+
 # --- fuzz_decoder --------------------------------------------------------------
 
-def decoder_seed(edits, rate48, capacity, options, segments, max_chunk, steps, seed=12345):
+def decoder_seed(edits, rate48, capacity, options, segments, max_chunk, steps, seed=12345, telephone=None):
+    """telephone: None for the default receiver, else (rate, wide)."""
     s = Seed()
-    record(s, edits, rate48)
+    s.bool(telephone is not None)
+    if telephone is None:
+        record(s, edits, rate48)
+    else:
+        telephone_record(s, *telephone)
     s.int(0, 15, 1)
     s.int(1, 40, capacity)
     s.int(0, 255, options)
@@ -160,6 +178,19 @@ def decoder_seeds():
                                       [("noise", 20, 150)] + symbols([15]) + [("raw", noise), ("noise", 50, 200)],
                                       7, [1, 2, 3, 4, 5, 6, 7, 8]),
         "invalid_record": decoder_seed([("minTone", 19)], False, 4, 0, symbols([2]), 20, [20]),
+        "mono": decoder_seed(None, False, 20, 8, all16, 150, [1, 143, 144, 145, 0, 151, 17]),
+        "mono_dither_48k": decoder_seed([("noise", -60.0)], True, 8, 10, symbols([3, 7, 11]), 300, [299, 1]),
+        "telephone_8k_mono": decoder_seed(None, False, 20, 8, symbols(range(16), ms=60, gap=80), 150, [1, 79, 80],
+                                          telephone=(8000, False)),
+        "telephone_11k_stereo": decoder_seed(None, False, 20, 0, symbols([1, 2, 3, 10], ms=50), 2000, [999, 7],
+                                             telephone=(11025, False)),
+        "telephone_44k_wide": decoder_seed(None, False, 6, 0, symbols([5, 0, 15], ms=45), 300, [300, 1],
+                                           telephone=(44100, True)),
+        "telephone_96k_mono_dither": decoder_seed(None, False, 6, 10, symbols([9, 4]), 25000, [24000],
+                                                  telephone=(96000, False)),
+        "telephone_noise_and_raw": decoder_seed(None, False, 6, 8, [("noise", 20, 150)] + symbols([15]) +
+                                                [("raw", noise), ("noise", 50, 200)], 7, [1, 2, 3, 4, 5, 6, 7, 8],
+                                                telephone=(16000, False)),
     }
 
 
@@ -195,14 +226,24 @@ class Script:
         self.arm(arm, 3)
         self.grow()
 
-    def decoder(self, capacity, edits=None, arm=None):
+    def decoder(self, capacity, edits=None, arm=None, telephone=None, options=0):
+        """telephone: None for the default receiver, else its rate."""
         s = self.s
         s.int(0, 15, 3)
         s.int(0, 4, 1)
         s.int(1, 512, capacity)
-        s.bool(False)
-        record(s, edits)
-        self.arm(arm, 22)
+        if telephone is not None:
+            s.int(0, 3, 2)
+            s.int(0, 255, options)
+            telephone_record(s, telephone)
+        elif options:
+            s.int(0, 3, 3)
+            s.int(0, 255, options)
+            record(s, edits)
+        else:
+            s.int(0, 3, 0)
+            record(s, edits)
+        self.arm(arm, 5 if telephone is not None else 22)
         self.grow()
 
     def arm(self, n, allocations):
@@ -303,6 +344,27 @@ def api_seeds():
     c.tone(6, 0)
     c.pop(6)
     seeds["growth_and_reuse"] = c.data()
+
+    d = Script()
+    d.decoder(4, telephone=8000, options=8)
+    d.decoder(4, telephone=44100)
+    d.decoder(3, options=8)
+    d.tone(1, 5)
+    d.tone(2, 9)
+    d.tone(3, 1)
+    d.pop(1)
+    d.big_chunk(2)
+    d.decoder(2, telephone=16000, arm=3)  # its tone window fails
+    d.delete(2)
+    d.decoder(2, telephone=48000, options=10)
+    seeds["telephone_and_mono"] = d.data()
+
+    e = Script()
+    for i in range(16):
+        e.coder([i])
+    e.decoder(2, telephone=8000, arm=6)  # the growth fails: the table is disabled
+    e.coder([1])
+    seeds["telephone_failed_growth"] = e.data()
     return seeds
 
 

@@ -7,14 +7,16 @@
 #   tools/run_fuzzers.sh [SECONDS] [TARGET...]
 #
 # SECONDS: time per target (default 60, or DTMF_FUZZ_SECONDS). TARGET: api,
-# decoder, coder (default all three, run side by side). DTMF_JOBS: build
+# decoder, coder, audio (the tool's input path; default all four, run side
+# by side). DTMF_JOBS: build
 # jobs (default 8).
 #
 # What the fuzzer finds new is kept in build-fuzz/corpus/<what>/ (so that a
 # later local run goes on from there); findings land in
 # build-fuzz/findings/<what>/ and are printed. Reproduce one with
 #   build-fuzz/bin/fuzz_<what> build-fuzz/findings/<what>/crash-...
-# Needs Debian's clang, libclang-rt-14-dev (libFuzzer) and cmake.
+# Needs Debian's clang, libclang-rt-14-dev (libFuzzer) and cmake; audio also
+# libsndfile1-dev and libsoxr-dev.
 set -uo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -26,7 +28,7 @@ if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
   shift
 fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(api decoder coder)
+[ ${#targets[@]} -gt 0 ] || targets=(api decoder coder audio)
 
 for tool in cmake clang clang++; do
   command -v "$tool" >/dev/null 2>&1 || { echo "run_fuzzers: $tool not found (packages: cmake clang libclang-rt-14-dev)"; exit 1; }

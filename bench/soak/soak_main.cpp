@@ -2,13 +2,19 @@
 // of random length, with every symbol sent checked against what the decoder
 // delivers, and the process's resident memory compared at start and end.
 //
-//   dtmf_soak [--hours H] [--seed N] [--rate 44100|48000] [--width 2|4]
-//             [--dither] [--max-chunk PAIRS] [--tone-ms MIN MAX]
+//   dtmf_soak [--hours H] [--seed N] [--rate HZ] [--width 2|4] [--dither]
+//             [--telephone] [--mono] [--speech] [--max-chunk PAIRS]
+//             [--tone-ms MIN MAX]
 //
 // Tones last 38 to 45 ms by default, well inside the decoder's default 30
 // to 50 ms: near either limit the filters' spread makes the block count of
 // a tone uncertain, and rare misses there are the detector's edge, not a
 // fault that time brings (--tone-ms 35 48 shows them).
+//
+// --telephone runs the telephone receiver (its own record, any of its ten
+// rates) on presses of 40 to 200 ms by default; --mono feeds channel 0
+// alone as mono input; --speech puts speech-like sound in most pauses of
+// 300 ms and more. A short run: --hours 0.1.
 //
 // Exits with 1 when a symbol was missed, changed or invented, or when the
 // resident memory grew (by more than 256 KiB) between the start and the end.
@@ -34,10 +40,21 @@ struct Options {
     int rate = 44100;
     int width = 2;
     bool dither = false;
+    bool telephone = false;
+    bool mono = false;
+    bool speech = false;
+    bool toneMsGiven = false;
     int32_t maxChunk = 20000;  // more than the 18432 pairs the decoder starts with
     double minToneMs = 38.0;
     double maxToneMs = 45.0;
 };
+
+bool TelephoneRate(int rate)
+{
+    for (int r : {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000})
+        if (r == rate) return true;
+    return false;
+}
 
 bool ParseOptions(int argc, char** argv, Options& o)
 {
@@ -50,13 +67,24 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (arg == "--width" && hasValue) o.width = std::atoi(argv[++i]);
         else if (arg == "--max-chunk" && hasValue) o.maxChunk = std::atoi(argv[++i]);
         else if (arg == "--dither") o.dither = true;
+        else if (arg == "--telephone") o.telephone = true;
+        else if (arg == "--mono") o.mono = true;
+        else if (arg == "--speech") o.speech = true;
         else if (arg == "--tone-ms" && i + 2 < argc) {
             o.minToneMs = std::atof(argv[++i]);
             o.maxToneMs = std::atof(argv[++i]);
+            o.toneMsGiven = true;
         }
         else return false;
     }
-    return o.hours > 0 && (o.rate == 44100 || o.rate == 48000) && (o.width == 2 || o.width == 4) &&
+    if (o.telephone && !o.toneMsGiven) {
+        // Presses with human timing, inside the receiver's 28 ms shortest
+        // tone by a shaped edge's worth.
+        o.minToneMs = 40.0;
+        o.maxToneMs = 200.0;
+    }
+    const bool rateOk = o.telephone ? TelephoneRate(o.rate) : (o.rate == 44100 || o.rate == 48000);
+    return o.hours > 0 && rateOk && (o.width == 2 || o.width == 4) &&
            o.maxChunk >= 1 && o.minToneMs > 0 && o.minToneMs <= o.maxToneMs;
 }
 
@@ -160,28 +188,31 @@ int main(int argc, char** argv)
     Options o;
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: dtmf_soak [--hours H] [--seed N] [--rate 44100|48000] [--width 2|4] [--dither]"
-                     " [--max-chunk PAIRS] [--tone-ms MIN MAX]\n");
+                     "usage: dtmf_soak [--hours H] [--seed N] [--rate HZ] [--width 2|4] [--dither] [--telephone]"
+                     " [--mono] [--speech] [--max-chunk PAIRS] [--tone-ms MIN MAX]\n");
         return 2;
     }
     cDTMFparameters p;
-    DTMF_DefaultParameters(&p);
+    if (o.telephone) DTMF_TelephoneParameters(&p);
+    else DTMF_DefaultParameters(&p);
     p.m_nSampleRate = o.rate;
     p.m_nBytePerINSample = static_cast<int16_t>(o.width);
     p.m_fNoiseLevel = -90.0f;  // used only with --dither
     const int32_t kCapacity = 64;
-    const int32_t decoder = DTMF_CreateDecoder(kCapacity, o.dither ? DTMF_OPTION_DITHER : 0, &p);
+    const int32_t options = (o.dither ? DTMF_OPTION_DITHER : 0) | (o.telephone ? DTMF_OPTION_TELEPHONE : 0) |
+                            (o.mono ? DTMF_OPTION_MONO : 0);
+    const int32_t decoder = DTMF_CreateDecoder(kCapacity, options, &p);
     if (decoder == 0) {
         std::fprintf(stderr, "dtmf_soak: DTMF_CreateDecoder failed\n");
         return 1;
     }
 
-    dtmf_soak::Traffic traffic(o.rate, o.width, o.seed, o.minToneMs, o.maxToneMs);
+    dtmf_soak::Traffic traffic(o.rate, o.width, o.seed, o.minToneMs, o.maxToneMs, o.mono, o.speech);
     // A symbol is missed when a later one arrives first, or when it has not
     // arrived 40 s after its tone (longer than any silence of the traffic).
     Checker checker(40LL * o.rate);
     std::vector<uint8_t> chunk;
-    chunk.reserve(static_cast<std::size_t>(o.maxChunk) * 2 * o.width);
+    chunk.reserve(static_cast<std::size_t>(o.maxChunk) * (o.mono ? 1 : 2) * o.width);
     std::vector<dtmf_soak::SentSymbol> sent;
     sent.reserve(4096);
     const int64_t totalPairs = static_cast<int64_t>(o.hours * 3600.0 * o.rate);
@@ -254,9 +285,12 @@ int main(int argc, char** argv)
     DTMF_DeleteObject(decoder);
 
     const double audioHours = static_cast<double>(traffic.PairsGenerated()) / o.rate / 3600.0;
-    std::printf("audio: %.2f h at %d Hz, %d-byte words%s, tones of %.0f to %.0f ms, %lld calls (%lld failed)\n",
-                audioHours, o.rate, o.width, o.dither ? ", dither" : "", o.minToneMs, o.maxToneMs,
-                static_cast<long long>(calls), static_cast<long long>(failedCalls));
+    std::printf("audio: %.2f h at %d Hz %s, %d-byte words%s, %s receiver, tones of %.0f to %.0f ms, %lld calls"
+                " (%lld failed)\n",
+                audioHours, o.rate, o.mono ? "mono" : "stereo", o.width, o.dither ? ", dither" : "",
+                o.telephone ? "telephone" : "default", o.minToneMs, o.maxToneMs, static_cast<long long>(calls),
+                static_cast<long long>(failedCalls));
+    std::printf("speech-like sound: %.2f h between the presses\n", traffic.SpeechSeconds() / 3600.0);
     std::printf("symbols: %lld sent, %lld received, %lld matched; %lld common-mode tones sent (must not count)\n",
                 static_cast<long long>(traffic.SymbolsSent()), static_cast<long long>(checker.Received()),
                 static_cast<long long>(checker.Matched()), static_cast<long long>(traffic.DistractorsSent()));

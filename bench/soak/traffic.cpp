@@ -13,12 +13,15 @@ constexpr double kHigh[16] = {1336, 1209, 1336, 1477, 1209, 1336, 1477, 1209,
 double DbToAmplitude(double db) { return std::pow(10.0, db / 20.0); }
 }  // namespace
 
-Traffic::Traffic(int rate, int bytesPerWord, uint64_t seed, double minToneMs, double maxToneMs)
+Traffic::Traffic(int rate, int bytesPerWord, uint64_t seed, double minToneMs, double maxToneMs, bool mono,
+                 bool speech)
     : m_nRate(rate),
       m_nBytesPerWord(bytesPerWord),
       m_fMinToneMs(minToneMs),
       m_fMaxToneMs(maxToneMs),
-      m_nState(seed * 2654435761u + 0x9E3779B97F4A7C15ull)
+      m_nState(seed * 2654435761u + 0x9E3779B97F4A7C15ull),
+      m_bMono(mono),
+      m_bSpeech(speech)
 {
     m_fNoise0 = DbToAmplitude(-60.0);
     m_fNoise1 = DbToAmplitude(-60.0);
@@ -63,9 +66,11 @@ void Traffic::NextSegment()
             m_fNoise0 = Uniform() < 0.1 ? 0.0 : DbToAmplitude(Uniform(-80.0, -56.0));
             m_fNoise1 = Uniform() < 0.1 ? 0.0 : DbToAmplitude(Uniform(-80.0, -56.0));
         }
+        StartSpeech();
         return;
     }
-    m_Segment = Uniform() < 0.05 ? Segment::kCommonTone : Segment::kTone;
+    m_nSpeechFrom = m_nSpeechTo = 0;
+    m_Segment = !m_bMono && Uniform() < 0.05 ? Segment::kCommonTone : Segment::kTone;
     m_nSymbol = static_cast<int>(Uniform() * 16.0) & 15;
     // Tones of the chosen length; frequencies within 0.5 %; the call's
     // level within 2 dB; twist up to 4 dB either way; edges of 1 to 3 ms.
@@ -81,6 +86,78 @@ void Traffic::NextSegment()
     const double twist = DbToAmplitude(m_fTwistDb);
     m_fLowAmplitude = peak / (1.0 + twist);
     m_fHighAmplitude = peak * twist / (1.0 + twist);
+}
+
+void Traffic::StartSpeech()
+{
+    m_nSpeechFrom = m_nSpeechTo = 0;
+    // Pauses of 300 ms and more: mostly speech in their middle, with 60 to
+    // 150 ms of mere noise between it and either tone, as when a caller
+    // talks between presses.
+    const int64_t shortest = static_cast<int64_t>(0.3 * m_nRate);
+    if (!m_bSpeech || m_nSegmentPairs < shortest || Uniform() < 0.3) return;
+    m_nSpeechFrom = static_cast<int64_t>(Uniform(0.06, 0.15) * m_nRate);
+    m_nSpeechTo = m_nSegmentPairs - static_cast<int64_t>(Uniform(0.06, 0.15) * m_nRate);
+    // Speech from 30 dB below to as loud as the call's tones, rms.
+    m_fSpeechGain = DbToAmplitude(m_fCallLevelDb - 3.0 - Uniform(0.0, 30.0));
+    m_nSyllableLeft = 0;
+    m_fPulsePhase = 0;
+    m_fSpeechRms = 0.05;
+}
+
+double Traffic::Speech()
+{
+    if (m_nSyllableLeft == 0) {
+        // A new syllable: voiced (a vowel at a pitch of 80 to 260 Hz gliding
+        // by up to a third) or a hiss, with formant targets of its own.
+        m_nSyllablePairs = m_nSyllableLeft = static_cast<int64_t>(Uniform(0.08, 0.35) * m_nRate);
+        m_bHiss = Uniform() < 0.2;
+        m_fPitch = Uniform(80.0, 260.0);
+        m_fPitchGlide = std::pow(Uniform(0.75, 1.33), 1.0 / static_cast<double>(m_nSyllablePairs));
+        const double nyquistRoom = 0.45 * m_nRate;
+        m_FormantTarget[0] = Uniform(280.0, 850.0);
+        m_FormantTarget[1] = Uniform(850.0, 2400.0);
+        m_FormantTarget[2] = std::fmin(Uniform(2300.0, 3400.0), nyquistRoom);
+        if (m_Formant[0] == 0.0)
+            for (int k = 0; k < 3; ++k) m_Formant[k] = m_FormantTarget[k];
+    }
+    const double position = static_cast<double>(m_nSyllablePairs - m_nSyllableLeft) / m_nSyllablePairs;
+    --m_nSyllableLeft;
+    const double envelope = std::sin(kTwoPi * 0.5 * position);
+    double excitation;
+    if (m_bHiss) {
+        excitation = 0.3 * (2.0 * Uniform() - 1.0);
+    } else {
+        m_fPitch *= m_fPitchGlide;
+        m_fPulsePhase += m_fPitch * m_fJitter / m_nRate;
+        excitation = 0.0;
+        if (m_fPulsePhase >= 1.0) {
+            // Each period a little longer or shorter than the pitch says,
+            // and its pulse a little louder or softer, as a voice's are.
+            m_fPulsePhase -= 1.0;
+            m_fJitter = Uniform(0.99, 1.01);
+            excitation = Uniform(0.9, 1.1);
+        }
+    }
+    // The formants move to their targets within some 20 ms.
+    const double glide = 1.0 - std::exp(-1.0 / (0.02 * m_nRate));
+    const double weights[3] = {1.0, 0.5, 0.25};
+    double y = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        m_Formant[k] += glide * (m_FormantTarget[k] - m_Formant[k]);
+        const double r = std::exp(-3.141592653589793 * (60.0 + 40.0 * k) / m_nRate);
+        const double w = kTwoPi * m_Formant[k] / m_nRate;
+        double* state = m_Resonator[k];
+        const double out = 2.0 * r * std::cos(w) * state[0] - r * r * state[1] + (1.0 - r) * excitation;
+        state[1] = state[0];
+        state[0] = out;
+        y += weights[k] * out;
+    }
+    // A slow level control holds the rms at the chosen level.
+    m_fSpeechRms += (y * y - m_fSpeechRms) * (1.0 / (0.2 * m_nRate));
+    const double rms = std::sqrt(m_fSpeechRms > 1e-8 ? m_fSpeechRms : 1e-8);
+    ++m_nSpeechPairs;
+    return envelope * m_fSpeechGain * y / rms;
 }
 
 void Traffic::Store(double value, std::vector<uint8_t>& out) const
@@ -121,12 +198,14 @@ void Traffic::Generate(int32_t pairs, std::vector<uint8_t>& out, std::vector<Sen
             const int64_t nearest = m_nSegmentPos < fromEnd ? m_nSegmentPos : fromEnd;
             if (nearest < m_nEdgePairs) edge = 0.5 - 0.5 * std::cos(kTwoPi * 0.5 * nearest / m_nEdgePairs);
             tone = edge * (m_fLowAmplitude * std::sin(m_fLowStep * t) + m_fHighAmplitude * std::sin(m_fHighStep * t));
+        } else if (m_nSegmentPos >= m_nSpeechFrom && m_nSegmentPos < m_nSpeechTo) {
+            tone = Speech();
         }
         const double ch0 = tone + Noise(m_fNoise0);
         // A common-mode tone is in both channels alike and must be ignored.
         const double ch1 = (m_Segment == Segment::kCommonTone ? tone : 0.0) + Noise(m_fNoise1);
         Store(ch0, out);
-        Store(ch1, out);
+        if (!m_bMono) Store(ch1, out);
         ++m_nSegmentPos;
     }
 }

@@ -1,9 +1,9 @@
 // Endless synthetic line traffic for the soak run: calls of random keypad
 // symbols as two-tone bursts with their own edges, level, twist and
 // frequency error, random pauses, long silences between calls, common-mode
-// tones that must not count, and noise in both channels, delivered as
-// interleaved input words. Everything
-// is synthesised here, independently of the library's coder.
+// tones that must not count, speech-like sound in some pauses, and noise in
+// both channels, delivered as interleaved input words or as channel 0 alone.
+// Everything is synthesised here, independently of the library's coder.
 #ifndef DTMF_BENCH_SOAK_TRAFFIC_H
 #define DTMF_BENCH_SOAK_TRAFFIC_H
 
@@ -27,16 +27,21 @@ struct SentSymbol {
 
 class Traffic {
 public:
-    // Tones last from minToneMs to maxToneMs.
-    Traffic(int rate, int bytesPerWord, uint64_t seed, double minToneMs, double maxToneMs);
+    // Tones last from minToneMs to maxToneMs. mono: one word per frame
+    // (channel 0), and no common-mode tones (alone they are real tones).
+    // speech: some pauses carry speech-like sound in their middle.
+    Traffic(int rate, int bytesPerWord, uint64_t seed, double minToneMs, double maxToneMs, bool mono = false,
+            bool speech = false);
 
-    // Appends pairs interleaved input words to out (cleared first); symbols
-    // whose tone ends within them are appended to sent.
+    // Appends frames of input words to out (cleared first); symbols whose
+    // tone ends within them are appended to sent.
     void Generate(int32_t pairs, std::vector<uint8_t>& out, std::vector<SentSymbol>& sent);
 
     int64_t PairsGenerated() const { return m_nPair; }
     int64_t SymbolsSent() const { return m_nSymbolsSent; }
     int64_t DistractorsSent() const { return m_nDistractors; }
+    // Seconds of speech-like sound so far.
+    double SpeechSeconds() const { return static_cast<double>(m_nSpeechPairs) / m_nRate; }
 
     // Uniform in [0, 1) and in [low, high), from the traffic's own generator.
     double Uniform();
@@ -47,6 +52,8 @@ private:
 
     void NextSegment();
     double Noise(double rms);
+    void StartSpeech();
+    double Speech();
     void Store(double value, std::vector<uint8_t>& out) const;
 
     int m_nRate;
@@ -69,6 +76,20 @@ private:
     double m_fLevelDb = 0, m_fTwistDb = 0;
     double m_fLowError = 0, m_fHighError = 0, m_fGapMs = 0;
     double m_fNoise0 = 0, m_fNoise1 = 0;  // rms of each channel's noise, changed now and then
+
+    bool m_bMono = false;
+    bool m_bSpeech = false;
+    int64_t m_nSpeechPairs = 0;
+    // Speech-like sound within the current pause: a glottal pulse train at a
+    // gliding pitch through three formant resonators, in syllables, with
+    // now and then a hiss; from m_nSpeechFrom to m_nSpeechTo of the pause.
+    int64_t m_nSpeechFrom = 0, m_nSpeechTo = 0;
+    double m_fSpeechGain = 0, m_fSpeechRms = 0;
+    double m_fPitch = 0, m_fPitchGlide = 0, m_fPulsePhase = 0, m_fJitter = 1.0;
+    int64_t m_nSyllableLeft = 0, m_nSyllablePairs = 0;
+    bool m_bHiss = false;
+    double m_Formant[3] = {}, m_FormantTarget[3] = {};
+    double m_Resonator[3][2] = {};
 };
 
 }  // namespace dtmf_soak

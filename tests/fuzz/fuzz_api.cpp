@@ -28,15 +28,18 @@ constexpr int32_t kMaxReceiveCapacity = 512;
 constexpr int32_t kMaxCodes = 24;
 
 // Allocations that a successful creation makes when the table need not
-// grow, measured once at start-up.
+// grow, measured once at start-up: a coder, a decoder with the default
+// receiver (mono or not), one with the telephone receiver.
 long g_coderAllocations = 0;
 long g_decoderAllocations = 0;
+long g_telephoneAllocations = 0;
 
 struct Slot {
     int32_t kind = 0;  // 0 free, 1 coder, 2 decoder
     int32_t receiveCapacity = 0;
     int width = 2;
     int rate = 44100;
+    bool mono = false;             // decoder frames are single words
     int32_t outputSize = -1;       // first answer of DTMF_GetOutputBufferSize
     const void* signal = nullptr;  // first answer of DTMF_GenerateSignal
 };
@@ -188,21 +191,31 @@ void CreateDecoder(FuzzedDataProvider& in, Model& model)
     case 1: capacity = in.ConsumeIntegralInRange<int32_t>(1, kMaxReceiveCapacity); break;
     default: capacity = in.ConsumeIntegralInRange<int32_t>(1, 4); break;
     }
-    // Bits 4 and 8 select the telephone receiver and mono input, which the
-    // model of creations here does not describe.
-    const int32_t options =
-        in.ConsumeBool() ? in.ConsumeIntegral<int32_t>() & ~(DTMF_OPTION_TELEPHONE | DTMF_OPTION_MONO) : 0;
+    // Bit 4 selects the telephone receiver (with a record from its own
+    // settings), bit 8 mono input; any other bits are ignored.
+    const int32_t known = DTMF_OPTION_DITHER | DTMF_OPTION_MONO;
+    int32_t options = 0;
+    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0: break;
+    case 1: options = in.ConsumeIntegral<int32_t>(); break;
+    case 2: options = DTMF_OPTION_TELEPHONE | (in.ConsumeIntegral<uint8_t>() & known); break;
+    default: options = in.ConsumeIntegral<uint8_t>() & known; break;
+    }
+    const bool telephone = (options & DTMF_OPTION_TELEPHONE) != 0;
     ::cDTMFparameters record;
-    const ::cDTMFparameters* p = dtmf_fuzz::ConsumeRecord(in, &record, dtmf_fuzz::Durations::kAny);
-    const bool setupOk = capacity >= 1 && RecordValid(p);
-    const long armed = MaybeArmFailure(in, g_decoderAllocations);
+    const ::cDTMFparameters* p = telephone ? dtmf_fuzz::ConsumeTelephoneRecord(in, &record)
+                                           : dtmf_fuzz::ConsumeRecord(in, &record, dtmf_fuzz::Durations::kAny);
+    const bool setupOk = capacity >= 1 && (telephone ? dtmf_fuzz::TelephoneRecordValid(p) : RecordValid(p));
+    const long allocations = telephone ? g_telephoneAllocations : g_decoderAllocations;
+    const long armed = MaybeArmFailure(in, allocations);
     const int32_t result = DTMF_CreateDecoder(capacity, options, p);
     Slot made;
     made.kind = dtmf::kKindDecoder;
     made.receiveCapacity = capacity;
     made.width = p != nullptr ? p->m_nBytePerINSample : 2;
-    made.rate = p != nullptr ? p->m_nSampleRate : 44100;
-    CheckCreation(model, result, setupOk, armed, g_decoderAllocations, made);
+    made.rate = p != nullptr ? p->m_nSampleRate : (telephone ? 8000 : 44100);
+    made.mono = (options & DTMF_OPTION_MONO) != 0;
+    CheckCreation(model, result, setupOk, armed, allocations, made);
 }
 
 // The receive buffer of a decoder reads as a queue: symbols 0..15 at the
@@ -228,7 +241,7 @@ void Decode(FuzzedDataProvider& in, Model& model, int32_t handle)
     Slot* decoder = model.Decoder(handle);
     const int width = decoder != nullptr ? decoder->width : 2;
     const int rate = decoder != nullptr ? decoder->rate : 44100;
-    dtmf_fuzz::PcmWriter pcm(width, rate);
+    dtmf_fuzz::PcmWriter pcm(width, rate, decoder != nullptr && decoder->mono);
     int32_t pairs;
     switch (in.ConsumeIntegralInRange<int>(0, 5)) {
     case 0: {
@@ -248,7 +261,7 @@ void Decode(FuzzedDataProvider& in, Model& model, int32_t handle)
         break;
     }
     std::vector<uint8_t> samples = pcm.Bytes();
-    if (pairs > 0) samples.resize(static_cast<std::size_t>(pairs) * 2 * width, 0);
+    if (pairs > 0) samples.resize(static_cast<std::size_t>(pairs) * pcm.FrameBytes(), 0);
     const bool nullSamples = in.ConsumeIntegralInRange<int>(0, 15) == 0;
     const long armed = decoder != nullptr && pairs >= 18000 ? MaybeArmFailure(in, 2) : 0;
     const int32_t before = DTMF_GetNumberOfSymbolsInReceiveBuffer(handle);
@@ -377,13 +390,14 @@ void Reattach(Model& model)
         for (Slot& s : model.slots) s = Slot();
 }
 
-long MeasureCreation(bool decoder)
+// options: those of a decoder, or -1 for a coder.
+long MeasureCreation(int32_t options)
 {
     dtmf::ModuleStaticConstruct();
     dtmf::ModuleProcessAttach();
     alloc::Reset();
     const int32_t codes[] = {1};
-    const int32_t handle = decoder ? DTMF_CreateDecoder(4, 0, nullptr) : DTMF_CreateCoder(1, codes, nullptr);
+    const int32_t handle = options >= 0 ? DTMF_CreateDecoder(4, options, nullptr) : DTMF_CreateCoder(1, codes, nullptr);
     const long n = alloc::AllocationCount();
     Check(handle == 1, "calibration creation", handle, 1);
     dtmf::ModuleProcessDetach();
@@ -395,8 +409,13 @@ long MeasureCreation(bool decoder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_coderAllocations = MeasureCreation(false);
-    g_decoderAllocations = MeasureCreation(true);
+    g_coderAllocations = MeasureCreation(-1);
+    g_decoderAllocations = MeasureCreation(0);
+    g_telephoneAllocations = MeasureCreation(DTMF_OPTION_TELEPHONE);
+    // The model takes mono input and dither to cost nothing more.
+    Check(MeasureCreation(DTMF_OPTION_MONO | DTMF_OPTION_DITHER) == g_decoderAllocations, "mono decoder allocations");
+    Check(MeasureCreation(DTMF_OPTION_TELEPHONE | DTMF_OPTION_MONO | DTMF_OPTION_DITHER) == g_telephoneAllocations,
+          "mono telephone allocations");
     return 0;
 }
 

@@ -1,12 +1,17 @@
 // One decoder fed a stream in one chunk, another fed the same stream cut at
 // arbitrary boundaries (with refused calls in between): both must end with
-// the same receive buffer and the same detection state, whatever the record
-// and options. The stream mixes synthesised tone bursts, silence, noise and
-// raw fuzzer bytes. The dither generator is process-wide, so it is reset
-// before each of the two runs.
+// the same receive buffer, and with the default receiver the same detection
+// state, whatever the record and options. With mono input a third decoder
+// takes the same words as pairs with a silent channel 1 and must receive
+// the same symbols. Both receivers are driven: the default one (records
+// from the defaults) and the telephone receiver (records from its own
+// settings, at all its rates). The stream mixes synthesised tone bursts,
+// silence, noise and raw fuzzer bytes. The dither generator is
+// process-wide, so it is reset before each run.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "decoder/dtmf_decoder.h"
@@ -70,17 +75,27 @@ void BuildStream(FuzzedDataProvider& in, dtmf_fuzz::PcmWriter& pcm)
     }
 }
 
-// Everything of a decoder that the stream's cutting must not change.
-void CheckSameState(const cDTMFdecoder& a, const cDTMFdecoder& b)
+// The receive buffers of two decoders agree.
+void CheckSameSymbols(const cDTMFdecoder& a, const cDTMFdecoder& b, const char* what)
 {
     const int32_t capacity = a.GetReceiveBufferSizeInSymbols();
     Check(b.GetReceiveBufferSizeInSymbols() == capacity, "capacity");
+    if (a.GetNumberOfSymbolsInReceiveBuffer() != b.GetNumberOfSymbolsInReceiveBuffer())
+        std::fprintf(stderr, "%s\n", what);
     Check(a.GetNumberOfSymbolsInReceiveBuffer() == b.GetNumberOfSymbolsInReceiveBuffer(), "symbols received",
           b.GetNumberOfSymbolsInReceiveBuffer(), a.GetNumberOfSymbolsInReceiveBuffer());
     Check(a.IsReceiveBufferFull() == b.IsReceiveBufferFull(), "full flag");
-    for (int32_t i = 0; i < capacity; ++i)
+    for (int32_t i = 0; i < capacity; ++i) {
+        if (a.GetSymbolInReceiveBuffer(i) != b.GetSymbolInReceiveBuffer(i)) std::fprintf(stderr, "%s\n", what);
         Check(a.GetSymbolInReceiveBuffer(i) == b.GetSymbolInReceiveBuffer(i), "receive buffer entry",
               b.GetSymbolInReceiveBuffer(i), a.GetSymbolInReceiveBuffer(i));
+    }
+}
+
+// The default receiver's detection state, which the cutting must not
+// change either.
+void CheckSameDetectionState(const cDTMFdecoder& a, const cDTMFdecoder& b)
+{
     Check(a.SamplesInAuxBuffer() == b.SamplesInAuxBuffer(), "carried pairs", b.SamplesInAuxBuffer(),
           a.SamplesInAuxBuffer());
     Check(a.BurstState() == b.BurstState(), "burst state", b.BurstState(), a.BurstState());
@@ -102,32 +117,54 @@ void CheckReceiveBuffer(const cDTMFdecoder& d)
     }
 }
 
+// Mono words as pairs whose channel 1 is zero.
+std::vector<uint8_t> AsPairs(const std::vector<uint8_t>& words, int width)
+{
+    std::vector<uint8_t> pairs;
+    pairs.reserve(2 * words.size());
+    for (std::size_t i = 0; i + static_cast<std::size_t>(width) <= words.size(); i += static_cast<std::size_t>(width)) {
+        pairs.insert(pairs.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
+                     words.begin() + static_cast<std::ptrdiff_t>(i) + width);
+        pairs.insert(pairs.end(), static_cast<std::size_t>(width), 0);
+    }
+    return pairs;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
+    const bool telephoneRecord = in.ConsumeBool();
     ::cDTMFparameters record;
-    const ::cDTMFparameters* p = dtmf_fuzz::ConsumeRecord(in, &record, dtmf_fuzz::Durations::kAny);
+    const ::cDTMFparameters* p = telephoneRecord ? dtmf_fuzz::ConsumeTelephoneRecord(in, &record)
+                                                 : dtmf_fuzz::ConsumeRecord(in, &record, dtmf_fuzz::Durations::kAny);
     const int32_t capacity = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? in.ConsumeIntegralInRange<int32_t>(-1, 0)
                                                                           : in.ConsumeIntegralInRange<int32_t>(1, 40);
     int32_t options = in.ConsumeIntegral<uint8_t>() & (0x3 | DTMF_OPTION_MONO);
+    if (telephoneRecord) options |= DTMF_OPTION_TELEPHONE;
+    // Now and then any bits, the receiver's included.
     if (in.ConsumeIntegralInRange<int>(0, 7) == 0) options = in.ConsumeIntegral<int32_t>();
-    const int width = p != nullptr && p->m_nBytePerINSample == 4 ? 4 : 2;
-    const int rate = p != nullptr && p->m_nSampleRate == 48000 ? 48000 : 44100;
+    const bool telephone = (options & DTMF_OPTION_TELEPHONE) != 0;
+    const bool mono = (options & DTMF_OPTION_MONO) != 0;
+    int width = p != nullptr && p->m_nBytePerINSample == 4 ? 4 : 2;
+    int rate = p != nullptr && p->m_nSampleRate == 48000 ? 48000 : 44100;
+    if (telephone) rate = p == nullptr ? 8000 : (dtmf_fuzz::IsTelephoneRate(p->m_nSampleRate) ? p->m_nSampleRate : 8000);
 
-    dtmf_fuzz::PcmWriter pcm(width, rate);
+    dtmf_fuzz::PcmWriter pcm(width, rate, mono);
     BuildStream(in, pcm);
     const uint8_t* stream = pcm.Bytes().data();
-    // Mono input reads the same bytes as twice as many single words.
-    const bool mono = (options & DTMF_OPTION_MONO) != 0;
-    const int32_t pairs = mono ? 2 * pcm.Pairs() : pcm.Pairs();
-    const std::size_t pairBytes = (mono ? 1 : 2) * static_cast<std::size_t>(width);
+    const int32_t pairs = pcm.Pairs();
+    const std::size_t pairBytes = pcm.FrameBytes();
 
     // The whole stream at once.
     cDTMFdecoder whole;
     dtmf::dither_testing::ResetGenerator();
     const int32_t initWhole = whole.Init(capacity, options, p);
+    if (telephone) {
+        const bool valid = capacity >= 1 && dtmf_fuzz::TelephoneRecordValid(p);
+        Check(initWhole == (valid ? 1 : 0), "telephone receiver takes exactly the valid records", initWhole, valid);
+    }
     if (pairs > 0) {
         const int32_t result = whole.Processing(stream, pairs);
         if (initWhole == 1) {
@@ -170,9 +207,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         }
         done += chunk;
     }
-    if (initWhole == 1) {
-        CheckReceiveBuffer(cut);
-        CheckSameState(whole, cut);
+    if (initWhole != 1) return 0;
+    CheckReceiveBuffer(cut);
+    CheckSameSymbols(whole, cut, "one chunk against pieces");
+    if (!telephone) CheckSameDetectionState(whole, cut);
+
+    // Mono input against the same words as pairs with a silent channel 1.
+    if (mono && pairs > 0) {
+        const std::vector<uint8_t> stereo = AsPairs(pcm.Bytes(), width);
+        cDTMFdecoder asPairs;
+        dtmf::dither_testing::ResetGenerator();
+        Check(asPairs.Init(capacity, options & ~DTMF_OPTION_MONO, p) == 1, "the same decoder for pairs");
+        Check(asPairs.Processing(stereo.data(), pairs) >= 0, "pairs", -1, 0);
+        CheckSameSymbols(whole, asPairs, "mono against pairs with a silent channel 1");
     }
     return 0;
 }

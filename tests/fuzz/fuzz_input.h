@@ -113,6 +113,80 @@ inline const ::cDTMFparameters* ConsumeRecord(FuzzedDataProvider& in, ::cDTMFpar
     return record;
 }
 
+// The rates of the telephone receiver.
+constexpr int32_t kTelephoneRates[] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000};
+
+inline bool IsTelephoneRate(int32_t rate)
+{
+    for (int32_t r : kTelephoneRates)
+        if (r == rate) return true;
+    return false;
+}
+
+// Whether the telephone receiver takes a record, from the bounds its record
+// is documented with (NULL: its own settings). A NaN fails every bound.
+inline bool TelephoneRecordValid(const ::cDTMFparameters* r)
+{
+    if (r == nullptr) return true;
+    const auto within = [](float v, float low, float high) { return v >= low && v <= high; };
+    return IsTelephoneRate(r->m_nSampleRate) && (r->m_nBytePerINSample == 2 || r->m_nBytePerINSample == 4) &&
+           20 <= r->m_nMinToneDuration && r->m_nMinToneDuration <= 1000 &&
+           r->m_nMinToneDuration <= r->m_nMaxToneDuration && r->m_nMaxToneDuration <= 5000 &&
+           5 <= r->m_nMinPauseDuration && r->m_nMinPauseDuration <= 100 &&
+           r->m_nMinPauseDuration <= r->m_nMaxPauseDuration && r->m_nMaxPauseDuration <= 5000 &&
+           within(r->m_fMinToneLevel, -90.0f, 0.0f) && within(r->m_fMinBurstLevel, -90.0f, 0.0f) &&
+           within(r->m_fSilenceLevel, -120.0f, r->m_fMinToneLevel) && within(r->m_fMaxTwist, -20.0f, 0.0f) &&
+           within(r->m_fReserved, -20.0f, 0.0f) &&
+           within(r->m_fGoodFreqDeviation, 0.5f, r->m_fMaxFreqDeviation) &&
+           within(r->m_fMaxFreqDeviation, r->m_fGoodFreqDeviation, 5.0f) &&
+           within(r->m_fValidBlockRatio, 0.0f, 1.0f) && within(r->m_fMajorityRatio, 0.0f, 1.0f) &&
+           !std::isnan(r->m_fNoiseLevel);  // the receiver refuses a NaN dither level too
+}
+
+// A record for the telephone receiver, or null (its own settings): its
+// settings at one of its rates with some fields changed, mostly to values
+// near their bounds, or raw host bytes.
+inline const ::cDTMFparameters* ConsumeTelephoneRecord(FuzzedDataProvider& in, ::cDTMFparameters* record)
+{
+    DTMF_TelephoneParameters(record);
+    const int mode = in.ConsumeIntegralInRange<int>(0, 4);
+    if (mode == 0) return nullptr;
+    if (mode == 1) {
+        std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(sizeof *record);
+        if (!bytes.empty()) std::memcpy(record, bytes.data(), bytes.size());
+        return record;
+    }
+    record->m_nSampleRate = kTelephoneRates[in.ConsumeIntegralInRange<int>(0, 9)];
+    const int edits = in.ConsumeIntegralInRange<int>(0, mode == 2 ? 3 : 12);
+    for (int k = 0; k < edits && in.remaining_bytes() > 0; ++k) {
+        switch (in.ConsumeIntegralInRange<int>(0, 16)) {
+        case 0: {
+            const int32_t near[] = {7999, 8001, 44101, 0, -8000, 192000, 12000};
+            record->m_nSampleRate = in.ConsumeBool() ? near[in.ConsumeIntegralInRange<int>(0, 6)]
+                                                     : in.ConsumeIntegral<int32_t>();
+            break;
+        }
+        case 1: record->m_nBytePerINSample = in.ConsumeBool() ? 4 : in.ConsumeIntegralInRange<int16_t>(-1, 9); break;
+        case 2: record->m_nMinToneDuration = in.ConsumeIntegralInRange<int16_t>(15, 1005); break;
+        case 3: record->m_nMaxToneDuration = in.ConsumeIntegralInRange<int16_t>(15, 5005); break;
+        case 4: record->m_nMinPauseDuration = in.ConsumeIntegralInRange<int16_t>(0, 105); break;
+        case 5: record->m_nMaxPauseDuration = in.ConsumeIntegralInRange<int16_t>(0, 5005); break;
+        case 6: record->m_fMinToneLevel = ConsumeLevel(in, -95.0f, 5.0f); break;
+        case 7: record->m_fMinBurstLevel = ConsumeLevel(in, -95.0f, 5.0f); break;
+        case 8: record->m_fSilenceLevel = ConsumeLevel(in, -125.0f, 5.0f); break;
+        case 9: record->m_fMaxTwist = ConsumeLevel(in, -25.0f, 5.0f); break;
+        case 10: record->m_fReserved = ConsumeLevel(in, -25.0f, 5.0f); break;
+        case 11: record->m_fGoodFreqDeviation = ConsumeLevel(in, 0.0f, 6.0f); break;
+        case 12: record->m_fMaxFreqDeviation = ConsumeLevel(in, 0.0f, 6.0f); break;
+        case 13: record->m_fValidBlockRatio = ConsumeLevel(in, -0.5f, 1.5f); break;
+        case 14: record->m_fMajorityRatio = ConsumeLevel(in, -0.5f, 1.5f); break;
+        case 15: record->m_fNoiseLevel = ConsumeLevel(in, -140.0f, 0.0f); break;
+        default: record->m_bValid = in.ConsumeIntegral<int16_t>(); break;  // must be ignored
+        }
+    }
+    return record;
+}
+
 constexpr double kTwoPi = 6.283185307179586;
 
 // Low and high tone of each symbol code.
@@ -122,13 +196,20 @@ constexpr double kToneOf[16][2] = {
 };
 
 // Interleaved two-channel PCM in the decoder's input words, built pair by
-// pair.
+// pair; or mono input, channel 0 alone, one word a frame.
 class PcmWriter {
 public:
-    PcmWriter(int width, int rate) : m_nWidth(width == 4 ? 4 : 2), m_nRate(rate > 0 ? rate : 44100) {}
+    PcmWriter(int width, int rate, bool mono = false)
+        : m_nWidth(width == 4 ? 4 : 2), m_nRate(rate > 0 ? rate : 44100), m_nWords(mono ? 1 : 2)
+    {
+    }
+
+    int Width() const { return m_nWidth; }
 
     int Rate() const { return m_nRate; }
-    int32_t Pairs() const { return static_cast<int32_t>(m_Bytes.size() / (2 * m_nWidth)); }
+    // Frames: pairs, or words of mono input.
+    int32_t Pairs() const { return static_cast<int32_t>(m_Bytes.size() / FrameBytes()); }
+    std::size_t FrameBytes() const { return static_cast<std::size_t>(m_nWords * m_nWidth); }
     const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
     int32_t PairsFor(double ms) const { return static_cast<int32_t>(ms * 0.001 * m_nRate); }
 
@@ -136,12 +217,12 @@ public:
     void Pair(double ch0, double ch1)
     {
         Word(ch0);
-        Word(ch1);
+        if (m_nWords == 2) Word(ch1);
     }
 
     void Silence(int32_t pairs)
     {
-        m_Bytes.resize(m_Bytes.size() + static_cast<std::size_t>(pairs) * 2 * m_nWidth, 0);
+        m_Bytes.resize(m_Bytes.size() + static_cast<std::size_t>(pairs) * FrameBytes(), 0);
     }
 
     // A two-tone burst in channel 0; channel 1 carries channel1Share of the
@@ -157,7 +238,7 @@ public:
 
     void Raw(const std::vector<uint8_t>& bytes)
     {
-        const std::size_t whole = bytes.size() / (2 * m_nWidth) * (2 * m_nWidth);
+        const std::size_t whole = bytes.size() / FrameBytes() * FrameBytes();
         m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(whole));
     }
 
@@ -179,6 +260,7 @@ private:
 
     int m_nWidth;
     int m_nRate;
+    int m_nWords;
     std::vector<uint8_t> m_Bytes;
 };
 

@@ -8,7 +8,7 @@ the sequence of choices the target makes: a clean 16-symbol stream, a
 growing table, a coder at both widths, and so on. The fuzzer mutates from
 there; without such seeds it rarely assembles a stream the detector accepts.
 
-    python3 tests/fuzz/make_seeds.py      (rewrites the three folders)
+    python3 tests/fuzz/make_seeds.py      (rewrites the four folders)
 """
 import hashlib
 import os
@@ -90,11 +90,29 @@ def record(s, edits=None, rate48=False):
             s.float_in(-140.0, 0.0, value)
 
 
+TELEPHONE_RATES = [8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000]
+
+
+def telephone_record(s, rate, wide=False):
+    """The telephone receiver's settings at rate (ConsumeTelephoneRecord)."""
+    s.int(0, 4, 2)
+    s.int(0, 9, TELEPHONE_RATES.index(rate))
+    s.int(0, 3, 1 if wide else 0)
+    if wide:
+        s.int(0, 16, 1)
+        s.bool(True)
+
+
 # --- fuzz_decoder --------------------------------------------------------------
 
-def decoder_seed(edits, rate48, capacity, options, segments, max_chunk, steps, seed=12345):
+def decoder_seed(edits, rate48, capacity, options, segments, max_chunk, steps, seed=12345, telephone=None):
+    """telephone: None for the default receiver, else (rate, wide)."""
     s = Seed()
-    record(s, edits, rate48)
+    s.bool(telephone is not None)
+    if telephone is None:
+        record(s, edits, rate48)
+    else:
+        telephone_record(s, *telephone)
     s.int(0, 15, 1)
     s.int(1, 40, capacity)
     s.int(0, 255, options)
@@ -160,6 +178,19 @@ def decoder_seeds():
                                       [("noise", 20, 150)] + symbols([15]) + [("raw", noise), ("noise", 50, 200)],
                                       7, [1, 2, 3, 4, 5, 6, 7, 8]),
         "invalid_record": decoder_seed([("minTone", 19)], False, 4, 0, symbols([2]), 20, [20]),
+        "mono": decoder_seed(None, False, 20, 8, all16, 150, [1, 143, 144, 145, 0, 151, 17]),
+        "mono_dither_48k": decoder_seed([("noise", -60.0)], True, 8, 10, symbols([3, 7, 11]), 300, [299, 1]),
+        "telephone_8k_mono": decoder_seed(None, False, 20, 8, symbols(range(16), ms=60, gap=80), 150, [1, 79, 80],
+                                          telephone=(8000, False)),
+        "telephone_11k_stereo": decoder_seed(None, False, 20, 0, symbols([1, 2, 3, 10], ms=50), 2000, [999, 7],
+                                             telephone=(11025, False)),
+        "telephone_44k_wide": decoder_seed(None, False, 6, 0, symbols([5, 0, 15], ms=45), 300, [300, 1],
+                                           telephone=(44100, True)),
+        "telephone_96k_mono_dither": decoder_seed(None, False, 6, 10, symbols([9, 4]), 25000, [24000],
+                                                  telephone=(96000, False)),
+        "telephone_noise_and_raw": decoder_seed(None, False, 6, 8, [("noise", 20, 150)] + symbols([15]) +
+                                                [("raw", noise), ("noise", 50, 200)], 7, [1, 2, 3, 4, 5, 6, 7, 8],
+                                                telephone=(16000, False)),
     }
 
 
@@ -195,14 +226,24 @@ class Script:
         self.arm(arm, 3)
         self.grow()
 
-    def decoder(self, capacity, edits=None, arm=None):
+    def decoder(self, capacity, edits=None, arm=None, telephone=None, options=0):
+        """telephone: None for the default receiver, else its rate."""
         s = self.s
         s.int(0, 15, 3)
         s.int(0, 4, 1)
         s.int(1, 512, capacity)
-        s.bool(False)
-        record(s, edits)
-        self.arm(arm, 22)
+        if telephone is not None:
+            s.int(0, 3, 2)
+            s.int(0, 255, options)
+            telephone_record(s, telephone)
+        elif options:
+            s.int(0, 3, 3)
+            s.int(0, 255, options)
+            record(s, edits)
+        else:
+            s.int(0, 3, 0)
+            record(s, edits)
+        self.arm(arm, 5 if telephone is not None else 22)
         self.grow()
 
     def arm(self, n, allocations):
@@ -303,6 +344,27 @@ def api_seeds():
     c.tone(6, 0)
     c.pop(6)
     seeds["growth_and_reuse"] = c.data()
+
+    d = Script()
+    d.decoder(4, telephone=8000, options=8)
+    d.decoder(4, telephone=44100)
+    d.decoder(3, options=8)
+    d.tone(1, 5)
+    d.tone(2, 9)
+    d.tone(3, 1)
+    d.pop(1)
+    d.big_chunk(2)
+    d.decoder(2, telephone=16000, arm=3)  # its tone window fails
+    d.delete(2)
+    d.decoder(2, telephone=48000, options=10)
+    seeds["telephone_and_mono"] = d.data()
+
+    e = Script()
+    for i in range(16):
+        e.coder([i])
+    e.decoder(2, telephone=8000, arm=6)  # the growth fails: the table is disabled
+    e.coder([1])
+    seeds["telephone_failed_growth"] = e.data()
     return seeds
 
 
@@ -331,6 +393,147 @@ def coder_seeds():
     }
 
 
+# --- fuzz_audio ------------------------------------------------------------------
+#
+# Four bytes of choices (raw or not, channel, receiver; raw rate, channels
+# and bits), then a small file: valid and broken WAV, FLAC and raw PCM.
+
+import math
+
+RAW_RATES = [8000, 11025, 16000, 22050, 44100, 48000, 1000, 768000]
+RAW_BITS = [8, 16, 24, 32, 12]
+LOW = [941, 697, 697, 697, 770, 770, 770, 852, 852, 852, 697, 770, 852, 941, 941, 941]
+HIGH = [1336, 1209, 1336, 1477, 1209, 1336, 1477, 1209, 1336, 1477, 1633, 1633, 1633, 1633, 1209, 1477]
+
+
+def choices(raw=False, channel=0, telephone=False, rate=8000, channels=1, bits=16):
+    flags = (1 if raw else 0) | (channel << 1) | (8 if telephone else 0)
+    return bytes([flags, RAW_RATES.index(rate), channels - 1, RAW_BITS.index(bits)])
+
+
+def keys(codes, rate, ms=50, gap=50, amplitude=0.3):
+    """Mono samples at full scale 1.0: each key a tone, then silence."""
+    out = []
+    for c in codes:
+        n = rate * ms // 1000
+        out += [amplitude * (math.sin(2 * math.pi * LOW[c] * i / rate) + math.sin(2 * math.pi * HIGH[c] * i / rate))
+                for i in range(n)]
+        out += [0.0] * (rate * gap // 1000)
+    return out
+
+
+def pcm(samples, bits, channels=1):
+    """Little-endian PCM; 8 bits unsigned as WAV has them."""
+    out = bytearray()
+    for v in samples:
+        for _ in range(channels):
+            if bits == 8:
+                out.append(max(0, min(255, round(128 + 127 * v))))
+            else:
+                full = (1 << (bits - 1)) - 1
+                out += max(-full, min(full, round(v * full))).to_bytes(bits // 8, "little", signed=True)
+    return bytes(out)
+
+
+def wav(data, rate, channels, bits, fmt=1, data_size=None):
+    block = channels * bits // 8
+    size = len(data) if data_size is None else data_size
+    chunk = struct.pack("<HHIIHH", fmt, channels, rate, rate * block, block, bits)
+    return (b"RIFF" + struct.pack("<I", 4 + 8 + len(chunk) + 8 + size) + b"WAVE" + b"fmt " +
+            struct.pack("<I", len(chunk)) + chunk + b"data" + struct.pack("<I", size) + data)
+
+
+class Bits:
+    def __init__(self):
+        self.value, self.count = 0, 0
+
+    def put(self, value, n):
+        self.value = (self.value << n) | (value & ((1 << n) - 1))
+        self.count += n
+
+    def data(self):
+        pad = -self.count % 8
+        return (self.value << pad).to_bytes((self.count + pad) // 8, "big")
+
+
+def crc(data, poly, width):
+    top, mask, r = 1 << (width - 1), (1 << width) - 1, 0
+    for byte in data:
+        r ^= byte << (width - 8)
+        for _ in range(8):
+            r = ((r << 1) ^ poly) & mask if r & top else (r << 1) & mask
+    return r
+
+
+def flac(samples, rate, bits=16, block=256):
+    """A FLAC stream of verbatim mono subframes, 16-bit."""
+    words = [max(-32767, min(32767, round(v * 32767))) for v in samples]
+    info = Bits()
+    info.put(block, 16)
+    info.put(block, 16)
+    info.put(0, 24)
+    info.put(0, 24)
+    info.put(rate, 20)
+    info.put(0, 3)  # one channel
+    info.put(bits - 1, 5)
+    info.put(len(words), 36)
+    out = b"fLaC" + bytes([0x80, 0, 0, 34]) + info.data() + bytes(16)
+    for n, start in enumerate(range(0, len(words), block)):
+        part = words[start:start + block]
+        head = Bits()
+        head.put(0x3FFE, 14)
+        head.put(0, 2)
+        head.put(6, 4)  # block size: 8 bits follow
+        head.put(0, 4)  # rate: from the stream info
+        head.put(0, 4)  # one channel
+        head.put(0, 3)  # sample size: from the stream info
+        head.put(0, 1)
+        head.put(n, 8)  # frame number, below 128
+        head.put(len(part) - 1, 8)
+        header = head.data()
+        frame = Bits()
+        frame.put(2, 8)  # verbatim subframe
+        for w in part:
+            frame.put(w, bits)
+        body = header + bytes([crc(header, 0x07, 8)]) + frame.data()
+        out += body + crc(body, 0x8005, 16).to_bytes(2, "big")
+    return out
+
+
+def audio_seeds():
+    k8 = keys([1, 5, 9], 8000)
+    k44 = keys([0, 15], 44100, ms=45)
+    valid8 = wav(pcm(k8, 16), 8000, 1, 16)
+    stereo = pcm(k44, 16, channels=2)
+    seeds = {
+        "wav_8k_mono": choices() + valid8,
+        "wav_8k_mono_telephone": choices(telephone=True) + valid8,
+        "wav_44k_stereo_both": choices() + wav(stereo, 44100, 2, 16),
+        "wav_44k_stereo_right": choices(channel=2) + wav(stereo, 44100, 2, 16),
+        "wav_48k_24bit": choices(channel=1) + wav(pcm(keys([3], 48000, ms=45), 24), 48000, 1, 24),
+        "wav_11k_8bit": choices(telephone=True) + wav(pcm(keys([7, 2], 11025), 8), 11025, 1, 8),
+        "wav_float": choices() + wav(b"".join(struct.pack("<f", v) for v in keys([4], 16000)), 16000, 1, 32, fmt=3),
+        "wav_three_channels": choices() + wav(pcm(k8[:400], 16, channels=3), 8000, 3, 16),
+        "wav_truncated_header": choices() + valid8[:30],
+        "wav_data_past_end": choices() + wav(pcm(k8[:800], 16), 8000, 1, 16, data_size=1 << 30),
+        "wav_zero_rate": choices() + wav(pcm(k8[:400], 16), 0, 1, 16),
+        "wav_huge_rate": choices() + wav(pcm(k8[:400], 16), 0x7FFFFFFF, 1, 16),
+        "wav_zero_channels": choices() + wav(pcm(k8[:400], 16), 8000, 0, 16),
+        "flac_8k": choices() + flac(k8, 8000),
+        "flac_22k_telephone": choices(telephone=True) + flac(keys([6, 12], 22050), 22050),
+        "flac_truncated": choices() + flac(k8, 8000)[:700],
+        "flac_bad_crc": choices() + flac(k8[:1024], 8000)[:-1] + b"\x00",
+        "raw_8k_16bit": choices(raw=True, rate=8000, bits=16) + pcm(k8, 16),
+        "raw_44k_24bit_stereo": choices(raw=True, rate=44100, channels=2, bits=24) + pcm(k44, 24, channels=2),
+        "raw_48k_32bit": choices(raw=True, rate=48000, bits=32) + pcm(keys([9], 48000, ms=45), 32),
+        "raw_8bit": choices(raw=True, rate=16000, bits=8) + bytes(b ^ 0x80 for b in pcm(keys([1], 16000), 8)),
+        "raw_odd_length": choices(raw=True, rate=8000, bits=24) + pcm(k8[:300], 24)[:-1],
+        "raw_refused_bits": choices(raw=True, rate=8000, bits=12) + pcm(k8[:300], 16),
+        "empty": choices(),
+    }
+    return seeds
+
+
 def write(what, seeds):
     folder = os.path.join(HERE, "corpus", what)
     os.makedirs(folder, exist_ok=True)
@@ -345,3 +548,4 @@ if __name__ == "__main__":
     write("decoder", decoder_seeds())
     write("api", api_seeds())
     write("coder", coder_seeds())
+    write("audio", audio_seeds())

@@ -133,6 +133,39 @@ TEST_F(CreationFailureTest, DecoderFailsAtEachOfItsAllocations)
     EXPECT_EQ(DTMF_GetNumberOfSymbolsInReceiveBuffer(1), 0);
 }
 
+// The telephone receiver's decoder, mono or not: its object, the receiver,
+// the receiver's two tables of window ramps and the receive buffer. The
+// ramp tables are allocated together, so failing the first still tries
+// the second; each failure writes its own detail line.
+TEST_F(CreationFailureTest, TelephoneDecoderFailsAtEachOfItsAllocations)
+{
+    const Lines details = {"", " !m_pTelephone", " !m_pTelephone->Init", " !m_pTelephone->Init",
+                           " m_ReceiveBuf = NULL"};
+    for (const int32_t options : {DTMF_OPTION_TELEPHONE, DTMF_OPTION_TELEPHONE | DTMF_OPTION_MONO | DTMF_OPTION_DITHER}) {
+        SCOPED_TRACE(options);
+        const auto create = [options] { return DTMF_CreateDecoder(6, options, nullptr); };
+        Reset();
+        ASSERT_EQ(create(), 2);
+        ASSERT_EQ(AllocationCount(), static_cast<long>(details.size()));
+        ASSERT_EQ(DTMF_DeleteObject(2), 1);
+        for (long n = 1; n <= static_cast<long>(details.size()); ++n) {
+            SCOPED_TRACE(n);
+            const std::string& detail = details[static_cast<std::size_t>(n - 1)];
+            const TableImage before = Image();
+            dtmf_test::TraceCapture trace;
+            FailAllocationNumber(n);
+            EXPECT_EQ(create(), 0);
+            Reset();
+            EXPECT_EQ(trace.Lines(), detail.empty() ? Lines{} : (Lines{kInitError, detail}));
+            EXPECT_TRUE(Image() == before);
+            EXPECT_EQ(create(), 2);
+            EXPECT_EQ(DTMF_GetReceiveBufferSizeInSymbols(2), 6);
+            ASSERT_EQ(DTMF_DeleteObject(2), 1);
+        }
+    }
+    EXPECT_EQ(DTMF_GetReceiveBufferSizeInSymbols(1), 4);
+}
+
 // A decoder whose Init succeeded but whose registration needs a growth that
 // fails: the decoder is destroyed, nothing is written, and the table is out
 // of service for good, for decoders and coders alike.

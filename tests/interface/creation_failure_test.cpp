@@ -134,13 +134,13 @@ TEST_F(CreationFailureTest, DecoderFailsAtEachOfItsAllocations)
 }
 
 // The telephone receiver's decoder, mono or not: its object, the receiver,
-// the receiver's two tables of window ramps and the receive buffer. The
-// ramp tables are allocated together, so failing the first still tries
-// the second; each failure writes its own detail line.
+// the receiver's two tables of window ramps, its block buffer and the
+// receive buffer. The ramp tables are allocated together, so failing the
+// first still tries the second; each failure writes its own detail line.
 TEST_F(CreationFailureTest, TelephoneDecoderFailsAtEachOfItsAllocations)
 {
     const Lines details = {"", " !m_pTelephone", " !m_pTelephone->Init", " !m_pTelephone->Init",
-                           " m_ReceiveBuf = NULL"};
+                           " !m_pTelephone->Init", " m_ReceiveBuf = NULL"};
     for (const int32_t options : {DTMF_OPTION_TELEPHONE, DTMF_OPTION_TELEPHONE | DTMF_OPTION_MONO | DTMF_OPTION_DITHER}) {
         SCOPED_TRACE(options);
         const auto create = [options] { return DTMF_CreateDecoder(6, options, nullptr); };

@@ -25,6 +25,11 @@ constexpr int32_t kEdgeBlocks = 2;
 constexpr int32_t kSwitchWindows = 2;
 // Blocks from one judged window to the next (5 ms).
 constexpr int64_t kHopBlocks = 2;
+// A glide: over the first windows of a tone (80 ms), both frequencies
+// moved at least kGlide the same way, within kGlideAgreement of each other.
+constexpr int32_t kGlideWindows = 16;
+constexpr float kGlide = 0.004f;
+constexpr float kGlideAgreement = 0.5f;
 constexpr int64_t kDialCheckBlocks = 4;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
 
@@ -204,6 +209,7 @@ void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start)
     m_fGap = 0.0;
     m_nOtherRun = 0;
     m_nSame = m_nOther = m_nInside = 0;
+    m_nGlideWindows = 0;
     m_fLowSum = m_fHighSum = 0.0;
     m_nPendingHead = m_nPendingCount = 0;
 }
@@ -222,6 +228,15 @@ void cTelephoneReceiver::Confirm(int64_t until)
                 ++m_nSame;
                 m_fLowSum += hop.low;
                 m_fHighSum += hop.high;
+                if (m_nGlideWindows == 0) {
+                    m_fFirstLow = hop.lowDeviation;
+                    m_fFirstHigh = hop.highDeviation;
+                }
+                if (m_nGlideWindows < kGlideWindows) {
+                    m_fLastLow = hop.lowDeviation;
+                    m_fLastHigh = hop.highDeviation;
+                    ++m_nGlideWindows;
+                }
             } else if (hop.symbol >= 0) {
                 ++m_nOther;
             }
@@ -241,6 +256,7 @@ void cTelephoneReceiver::EndTone(int64_t end)
     if (m_nSame < kMinWindows) return;
     if (static_cast<float>(m_nSame) < m_Settings.m_fValidRatio * static_cast<float>(m_nInside)) return;
     if (static_cast<float>(m_nOther) > m_Settings.m_fMajorityRatio * static_cast<float>(m_nSame + m_nOther)) return;
+    if (IsGlide()) return;
     if (m_Sink == nullptr) return;
     sToneEvent event{m_nSymbol, m_nStart, end, LevelDb(m_fLowSum / m_nSame), LevelDb(m_fHighSum / m_nSame)};
     m_Sink(m_pContext, event);
@@ -283,6 +299,19 @@ sWindowResult cTelephoneReceiver::AnalyseNewestWindow() const
         power[m] = m_RingPower[slot];
     }
     return m_Window.Analyse(re, im, power);
+}
+
+bool cTelephoneReceiver::IsGlide() const
+{
+    // Both frequencies moving the same way by about the same fraction:
+    // two harmonics of one gliding pitch, as in voiced speech. A key's two
+    // oscillators hold still, or drift far more slowly.
+    const float low = m_fLastLow - m_fFirstLow;
+    const float high = m_fLastHigh - m_fFirstHigh;
+    if (low * high <= 0.0f) return false;
+    const float smaller = std::min(std::fabs(low), std::fabs(high));
+    const float larger = std::max(std::fabs(low), std::fabs(high));
+    return smaller >= kGlide && std::fabs(low - high) <= kGlideAgreement * larger;
 }
 
 void cTelephoneReceiver::OnBlock()
@@ -344,7 +373,8 @@ void cTelephoneReceiver::PushHop(const sWindowResult& window, int64_t blockEnd)
         --m_nPendingCount;
     }
     m_Pending[(m_nPendingHead + m_nPendingCount) % kPending] = {blockEnd - kWindowBlocks * n, blockEnd, window.symbol,
-                                                               window.lowAmplitude, window.highAmplitude};
+                                                               window.lowAmplitude, window.highAmplitude, window.lowDeviation,
+                                                               window.highDeviation};
     ++m_nPendingCount;
     if (window.symbol == m_nSymbol) {
         m_fRefLow = window.lowAmplitude;

@@ -52,6 +52,8 @@ private:
         int32_t symbol;
         float low;
         float high;
+        float lowDeviation;
+        float highDeviation;
     };
 
     void Convert(const uint8_t* words, int32_t n, double* x);
@@ -66,6 +68,7 @@ private:
     void Confirm(int64_t until);
     int64_t FindStart(const sWindowResult& window) const;
     bool NewestBlockMayStart() const;
+    bool IsGlide() const;
 
     cTelephoneSettings m_Settings;
     cGoertzelBank m_Bank;
@@ -97,6 +100,10 @@ private:
     int32_t m_nOtherRun = 0;
     int32_t m_nSame = 0, m_nOther = 0, m_nInside = 0;
     double m_fLowSum = 0.0, m_fHighSum = 0.0;
+    // The measured frequencies of the tone's first counted windows and of
+    // the last of its first kGlideWindows, as fractions off nominal.
+    int32_t m_nGlideWindows = 0;
+    float m_fFirstLow = 0.0f, m_fFirstHigh = 0.0f, m_fLastLow = 0.0f, m_fLastHigh = 0.0f;
     sHop m_Pending[kPending] = {};
     int32_t m_nPendingHead = 0, m_nPendingCount = 0;
 };

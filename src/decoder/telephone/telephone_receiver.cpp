@@ -15,9 +15,11 @@ constexpr int32_t kOptionDither = DTMF_OPTION_DITHER;
 constexpr int32_t kOptionMono = DTMF_OPTION_MONO;
 constexpr double kScale16 = 1.0 / 32768.0;
 constexpr double kScale24 = 1.0 / 8388608.0;
-// A block whose key tones fall below half the tone's level belongs to a
-// break.
-constexpr float kHighFraction = 0.5f;
+// A block whose key tones fall below about a third of the tone's level
+// belongs to a break; the two tones of a key leak into each other's bins
+// in single blocks (by up to 45 % between 941 and 1209 Hz), so half would
+// cut steady tones.
+constexpr float kHighFraction = 0.35f;
 // Windows inside a tone that must name its key, at the least.
 constexpr int32_t kMinWindows = 2;
 constexpr int32_t kEdgeBlocks = 2;

@@ -30,7 +30,7 @@ constexpr int64_t kHopBlocks = 2;
 // A glide: over the first windows of a tone (80 ms), both frequencies
 // moved at least kGlide the same way, within kGlideAgreement of each other.
 constexpr int32_t kGlideWindows = 16;
-constexpr float kGlide = 0.004f;
+constexpr float kGlide = 0.003f;
 constexpr float kGlideAgreement = 0.5f;
 constexpr int64_t kDialCheckBlocks = 4;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;

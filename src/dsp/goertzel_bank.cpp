@@ -1,6 +1,7 @@
 #include "dsp/goertzel_bank.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace dtmf {
 
@@ -61,36 +62,46 @@ struct sBlockEnd {
     float *re, *im;
 };
 
-DTMF_ALWAYS_INLINE void EndBlockBody(const sBlockEnd& in)
+DTMF_ALWAYS_INLINE void EndBlockBody(const sBlockEnd& e)
 {
-    // The arrays are distinct; said so, the loop becomes vector code.
-    struct {
-        double scale, mean;
-        const double *__restrict cosine, *__restrict sine, *__restrict meanRe, *__restrict meanIm,
-            *__restrict stepRe, *__restrict stepIm;
-        double *__restrict s1, *__restrict s2, *__restrict phaseRe, *__restrict phaseIm;
-        float *__restrict re, *__restrict im;
-    } e{in.scale, in.mean, in.cosine, in.sine, in.meanRe, in.meanIm, in.stepRe, in.stepIm,
-        in.s1, in.s2, in.phaseRe, in.phaseIm, in.re, in.im};
-    for (int b = 0; b < kGoertzelBins; ++b) {
+    // Four bins to a vector (the compiler's own vector type: plain
+    // element-wise arithmetic, the same bits in any instruction set).
+    typedef double Quad __attribute__((vector_size(32)));
+    typedef float FloatQuad __attribute__((vector_size(16)));
+#define DTMF_LOAD(v, p) std::memcpy(&(v), (p), sizeof(Quad))
+    const Quad zero = {0.0, 0.0, 0.0, 0.0};
+    for (int b = 0; b < kGoertzelBins; b += 4) {
+        Quad s1, s2, cosine, sine, meanRe, meanIm, pr, pi, stepRe, stepIm;
+        DTMF_LOAD(s1, e.s1 + b);
+        DTMF_LOAD(s2, e.s2 + b);
+        DTMF_LOAD(cosine, e.cosine + b);
+        DTMF_LOAD(sine, e.sine + b);
+        DTMF_LOAD(meanRe, e.meanRe + b);
+        DTMF_LOAD(meanIm, e.meanIm + b);
+        DTMF_LOAD(pr, e.phaseRe + b);
+        DTMF_LOAD(pi, e.phaseIm + b);
+        DTMF_LOAD(stepRe, e.stepRe + b);
+        DTMF_LOAD(stepIm, e.stepIm + b);
         // y = s1 - e^{-jw} s2, less the mean's share, turned to the
         // stream's reference.
-        const double yr = e.s1[b] - e.cosine[b] * e.s2[b] - e.mean * e.meanRe[b];
-        const double yi = e.sine[b] * e.s2[b] - e.mean * e.meanIm[b];
-        const double pr = e.phaseRe[b];
-        const double pi = e.phaseIm[b];
-        e.re[b] = static_cast<float>(e.scale * (yr * pr - yi * pi));
-        e.im[b] = static_cast<float>(e.scale * (yr * pi + yi * pr));
+        const Quad yr = s1 - cosine * s2 - e.mean * meanRe;
+        const Quad yi = sine * s2 - e.mean * meanIm;
+        const FloatQuad re = __builtin_convertvector(e.scale * (yr * pr - yi * pi), FloatQuad);
+        const FloatQuad im = __builtin_convertvector(e.scale * (yr * pi + yi * pr), FloatQuad);
+        std::memcpy(e.re + b, &re, sizeof re);
+        std::memcpy(e.im + b, &im, sizeof im);
         // Next block's phase; renormalised so that rounding cannot make
         // the phasor grow or shrink over hours.
-        const double nr = pr * e.stepRe[b] - pi * e.stepIm[b];
-        const double ni = pr * e.stepIm[b] + pi * e.stepRe[b];
-        const double fix = 1.5 - 0.5 * (nr * nr + ni * ni);
-        e.phaseRe[b] = nr * fix;
-        e.phaseIm[b] = ni * fix;
-        e.s1[b] = 0.0;
-        e.s2[b] = 0.0;
+        const Quad nr = pr * stepRe - pi * stepIm;
+        const Quad ni = pr * stepIm + pi * stepRe;
+        const Quad fix = 1.5 - 0.5 * (nr * nr + ni * ni);
+        const Quad nextRe = nr * fix, nextIm = ni * fix;
+        std::memcpy(e.phaseRe + b, &nextRe, sizeof nextRe);
+        std::memcpy(e.phaseIm + b, &nextIm, sizeof nextIm);
+        std::memcpy(e.s1 + b, &zero, sizeof zero);
+        std::memcpy(e.s2 + b, &zero, sizeof zero);
     }
+#undef DTMF_LOAD
 }
 
 void EndBlockPortable(const sBlockEnd& e) { EndBlockBody(e); }
@@ -99,9 +110,9 @@ DTMF_TARGET_AVX2 void EndBlockAvx2(const sBlockEnd& e) { EndBlockBody(e); }
 #endif
 }  // namespace
 
-void cGoertzelBank::EndBlock(double blockSum, float* re, float* im)
+void cGoertzelBank::EndBlock(double sum, float* re, float* im)
 {
-    const sBlockEnd e{2.0 / static_cast<double>(m_nBlockLength), blockSum / static_cast<double>(m_nBlockLength),
+    const sBlockEnd e{2.0 / static_cast<double>(m_nBlockLength), sum / static_cast<double>(m_nBlockLength),
                       m_Cos, m_Sin, m_MeanRe, m_MeanIm, m_StepRe, m_StepIm, m_S1, m_S2, m_PhaseRe, m_PhaseIm, re, im};
 #if DTMF_AVX2_LOOPS
     if (UseAvx2Loops())

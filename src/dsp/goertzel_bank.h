@@ -24,13 +24,12 @@ public:
     // Samples still missing from the current block.
     int32_t Remaining() const { return m_nBlockLength - m_nFilled; }
 
-    // Runs n samples (n <= Remaining()); blockSum accumulates their sum,
-    // which EndBlock needs.
+    // Runs n samples (n <= Remaining()).
     void Run(const double* x, int32_t n);
     // When the block is full: each bin's amplitude (for a sine at the bin's
     // frequency, its peak amplitude and phase) into re and im, given the
-    // block's sample sum; then starts the next block.
-    void EndBlock(double blockSum, float* re, float* im);
+    // sum of the block's samples; then starts the next block.
+    void EndBlock(double sum, float* re, float* im);
 
 private:
     int32_t m_nBlockLength = 0;

@@ -139,9 +139,9 @@ int cTelephoneReceiver::Process(const void* samples, int32_t count)
         m_Bank.Run(x, length);
         const int32_t slot = static_cast<int32_t>(m_nBlocks & (kRing - 1));
         m_Bank.EndBlock(BlockSum(x, length), m_RingRe[slot], m_RingIm[slot]);
-        m_RingPower[slot] = cToneWindow::BlockBandPower(m_RingRe[slot], m_RingIm[slot]);
         ++m_nBlocks;
         RemoveDialTone();
+        m_RingPower[slot] = cToneWindow::BlockBandPower(m_RingRe[slot], m_RingIm[slot]);
         OnBlock();
     }
     return 1;
@@ -281,7 +281,7 @@ void cTelephoneReceiver::RemoveDialTone()
         im[m] = m_RingIm[slot];
     }
     const int32_t slot = static_cast<int32_t>(newest & (kRing - 1));
-    float cleanRe[kKeyBins], cleanIm[kKeyBins];
+    float cleanRe[kCleanBins], cleanIm[kCleanBins];
     m_bDialTone = m_Window.RemoveDialTone(re, im, newest, cleanRe, cleanIm);
     if (!m_bDialTone) return;
     std::memcpy(m_RingRe[slot], cleanRe, sizeof cleanRe);

@@ -31,8 +31,11 @@ constexpr float kPurity = 0.9f;
 // A dial tone weaker than this share of the weakest key tone leaks too
 // little to be worth taking out.
 constexpr double kDialToneAmplitude = 0.5;
-constexpr double kDialCoherence = 0.95;
-constexpr double kDialToKeys = 0.1;  // -20 dB
+// At most this share of the dial bins' power may be left unexplained by
+// the two steady tones.
+constexpr double kDialResidual = 0.3;
+constexpr double kDialToKeys = 0.316;  // -10 dB
+constexpr double kDialRoughMargin = 0.5;
 constexpr double kDialBalance = 3.16;  // 10 dB
 
 float NominalHz(int bin) { return bin < 4 ? g_fLowGroupFreq[bin] : g_fHighGroupFreq[bin - 4]; }
@@ -75,49 +78,53 @@ int cToneWindow::Init(const cTelephoneSettings& settings)
         return 0;
     }
     const double block = settings.m_fBlockSeconds;
-    // A sine of unit amplitude at f gives the block bin at v the power
-    // (|D(f - v)|^2 + |D(f + v)|^2) / N^2 on average over its phase, with
-    // |D(d)| = |sin(pi d N) / sin(pi d)|.
-    const double n = static_cast<double>(settings.m_nBlockLength);
-    const auto kernel = [n](double d) {
-        const double den = std::sin(kPi * d);
-        return std::fabs(den) < 1e-12 ? n * n : std::pow(std::sin(kPi * d * n) / den, 2.0);
-    };
-    const auto shareOf = [&](double hz) {
-        const double f = hz / static_cast<double>(settings.m_nSampleRate);
-        double share = 0.0;
-        for (int k = 0; k < kBandBins; ++k) {
-            const double v = BandBinFrequency(k, settings.m_nBlockLength);
-            share += (kernel(f - v) + kernel(f + v)) / (n * n);
-        }
-        return static_cast<float>(share);
-    };
-    for (int bin = 0; bin < kKeyBins; ++bin) m_BandShare[bin] = shareOf(NominalHz(bin));
-    // G(d) = sum_{n<N} e^{jdn}; a bin at wi of a block of e^{jwn} from n0:
-    // (2/N) e^{j(w - wi) n0} (G(w - wi) - G(w) G(-wi) / N), the block's mean
-    // taken out as the bank does.
+    // G(d) = sum_{n<N} e^{jdn}. A bin at wi of a block of e^{jwn} from n0,
+    // less the block's mean as the bank takes it out:
+    // (2/N) e^{j(w - wi) n0} R(w, wi), R = G(w - wi) - G(w) G(-wi) / N.
     using Complex = std::complex<double>;
+    const double n = static_cast<double>(settings.m_nBlockLength);
     const auto geometric = [n](double d) {
         Complex sum = 0.0;
         for (int k = 0; k < static_cast<int>(n); ++k) sum += std::polar(1.0, d * k);
         return sum;
     };
+    const auto response = [&](double w, double wi) {
+        return (2.0 / n) * (geometric(w - wi) - geometric(w) * geometric(-wi) / n);
+    };
     const double toRadians = 2.0 * kPi / static_cast<double>(settings.m_nSampleRate);
+    const auto binRadians = [&](int bin) {
+        return bin < kKeyBins ? NominalHz(bin) * toRadians
+                              : 2.0 * kPi * BandBinFrequency(bin - kBandBin, settings.m_nBlockLength);
+    };
+    // A sine of unit amplitude, Re e^{jwn + phi}, gives the band bins on
+    // average over its phase the power sum_k (|R(w, wk)|^2 + |R(-w, wk)|^2) / 4.
+    const auto shareOf = [&](double w) {
+        double share = 0.0;
+        for (int k = kBandBin; k < kBandBin + kBandBins; ++k)
+            share += (std::norm(response(w, binRadians(k))) + std::norm(response(-w, binRadians(k)))) / 4.0;
+        return static_cast<float>(share);
+    };
+    for (int bin = 0; bin < kKeyBins; ++bin) m_BandShare[bin] = shareOf(binRadians(bin));
     for (int d = 0; d < kDialBins; ++d) {
         const double w = kDialToneHz[d] * toRadians;
         m_DialHz[d] = kDialToneHz[d];
-        m_OwnGain[d] = (2.0 / n) * (n - std::norm(geometric(w)) / n);
-        for (int bin = 0; bin < kKeyBins; ++bin) {
-            const double wi = NominalHz(bin) * toRadians;
-            const Complex leak = (2.0 / n) * (geometric(w - wi) - geometric(w) * geometric(-wi) / n);
-            const Complex image = (2.0 / n) * (geometric(-w - wi) - geometric(-w) * geometric(-wi) / n);
+        for (int e = 0; e < kDialBins; ++e) {
+            const double we = kDialToneHz[e] * toRadians;
+            const Complex leak = response(w, we), image = response(-w, we);
+            m_DialLeakRe[e][d] = leak.real();
+            m_DialLeakIm[e][d] = leak.imag();
+            m_DialImageRe[e][d] = image.real();
+            m_DialImageIm[e][d] = image.imag();
+        }
+        for (int bin = 0; bin < kCleanBins; ++bin) {
+            const Complex leak = response(w, binRadians(bin));
+            const Complex image = response(-w, binRadians(bin));
             m_LeakRe[bin][d] = leak.real();
             m_LeakIm[bin][d] = leak.imag();
             m_ImageRe[bin][d] = image.real();
             m_ImageIm[bin][d] = image.imag();
         }
     }
-    for (int d = 0; d < kDialBins; ++d) m_DialShare[d] = shareOf(kDialToneHz[d]);
     for (int bin = 0; bin < kGoertzelBins; ++bin) {
         if (bin >= kKeyBins) break;
         const double nominal = static_cast<double>(NominalHz(bin));
@@ -277,6 +284,104 @@ float cToneWindow::BlockBandPower(const float* re, const float* im)
 }
 
 
+bool cToneWindow::FitDialTone(const float* const* re, const float* const* im, int64_t firstBlock,
+                              std::complex<double>* amplitude) const
+{
+    using Complex = std::complex<double>;
+    const double n = static_cast<double>(m_pSettings->m_nBlockLength);
+    const double rate = static_cast<double>(m_pSettings->m_nSampleRate);
+    const double start = static_cast<double>(firstBlock) * n;  // exact below 2^53
+    const auto turn = [](double cycles) { return std::polar(1.0, 2.0 * kPi * (cycles - std::floor(cycles))); };
+    // Unknowns: the real and imaginary parts of both tones' amplitudes.
+    // Observation of bin e in block m: sum_d A c_d + B conj(c_d), with
+    // A = 1/2 e^{j(wd - we) n0} R(wd, we), B = 1/2 e^{-j(wd + we) n0} R(-wd, we).
+    constexpr int kUnknowns = 2 * kDialBins;
+    double normal[kUnknowns][kUnknowns] = {}, right[kUnknowns] = {};
+    Complex leak[kDialBins][kDialBins], image[kDialBins][kDialBins], leakStep[kDialBins][kDialBins],
+        imageStep[kDialBins][kDialBins];
+    for (int e = 0; e < kDialBins; ++e)
+        for (int d = 0; d < kDialBins; ++d) {
+            const double wd = m_DialHz[d] / rate, we = m_DialHz[e] / rate;
+            leak[e][d] = 0.5 * turn((wd - we) * start) * Complex(m_DialLeakRe[e][d], m_DialLeakIm[e][d]);
+            image[e][d] = 0.5 * turn(-(wd + we) * start) * Complex(m_DialImageRe[e][d], m_DialImageIm[e][d]);
+            leakStep[e][d] = turn((wd - we) * n);
+            imageStep[e][d] = turn(-(wd + we) * n);
+        }
+    double observed = 0.0;
+    for (int m = 0; m < kBlocks; ++m) {
+        for (int e = 0; e < kDialBins; ++e) {
+            const Complex o(re[m][kDialBin + e], im[m][kDialBin + e]);
+            observed += std::norm(o);
+            Complex column[kUnknowns];
+            for (int d = 0; d < kDialBins; ++d) {
+                column[2 * d] = leak[e][d] + image[e][d];                      // times Re c_d
+                column[2 * d + 1] = Complex(0.0, 1.0) * (leak[e][d] - image[e][d]);  // times Im c_d
+            }
+            for (int i = 0; i < kUnknowns; ++i) {
+                for (int j = 0; j < kUnknowns; ++j)
+                    normal[i][j] += column[i].real() * column[j].real() + column[i].imag() * column[j].imag();
+                right[i] += column[i].real() * o.real() + column[i].imag() * o.imag();
+            }
+            for (int d = 0; d < kDialBins; ++d) {
+                leak[e][d] *= leakStep[e][d];
+                image[e][d] *= imageStep[e][d];
+            }
+        }
+    }
+    if (observed <= 0.0) return false;
+    // Gaussian elimination with partial pivoting on the 4 x 4 system.
+    double x[kUnknowns];
+    for (int c = 0; c < kUnknowns; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < kUnknowns; ++r)
+            if (std::fabs(normal[r][c]) > std::fabs(normal[pivot][c])) pivot = r;
+        if (std::fabs(normal[pivot][c]) < 1e-30) return false;
+        for (int j = 0; j < kUnknowns; ++j) std::swap(normal[c][j], normal[pivot][j]);
+        std::swap(right[c], right[pivot]);
+        for (int r = c + 1; r < kUnknowns; ++r) {
+            const double f = normal[r][c] / normal[c][c];
+            for (int j = c; j < kUnknowns; ++j) normal[r][j] -= f * normal[c][j];
+            right[r] -= f * right[c];
+        }
+    }
+    for (int c = kUnknowns - 1; c >= 0; --c) {
+        double v = right[c];
+        for (int j = c + 1; j < kUnknowns; ++j) v -= normal[c][j] * x[j];
+        x[c] = v / normal[c][c];
+    }
+    // What the fit explains: x' (M'o), the rest is the residual.
+    double explained = 0.0;
+    double rightAgain[kUnknowns] = {};
+    (void)rightAgain;
+    for (int d = 0; d < kDialBins; ++d) amplitude[d] = Complex(x[2 * d], x[2 * d + 1]);
+    // Residual = |o|^2 - 2 x'M'o + x'M'Mx = |o|^2 - x'M'o at the optimum;
+    // recomputed from the solution to stay clear of the eliminated system.
+    double residual = 0.0;
+    for (int d = 0; d < kDialBins; ++d) (void)d;
+    {
+        Complex lk[kDialBins][kDialBins], im2[kDialBins][kDialBins];
+        for (int e = 0; e < kDialBins; ++e)
+            for (int d = 0; d < kDialBins; ++d) {
+                const double wd = m_DialHz[d] / rate, we = m_DialHz[e] / rate;
+                lk[e][d] = 0.5 * turn((wd - we) * start) * Complex(m_DialLeakRe[e][d], m_DialLeakIm[e][d]);
+                im2[e][d] = 0.5 * turn(-(wd + we) * start) * Complex(m_DialImageRe[e][d], m_DialImageIm[e][d]);
+            }
+        for (int m = 0; m < kBlocks; ++m)
+            for (int e = 0; e < kDialBins; ++e) {
+                Complex model = 0.0;
+                for (int d = 0; d < kDialBins; ++d) {
+                    model += lk[e][d] * amplitude[d] + im2[e][d] * std::conj(amplitude[d]);
+                    lk[e][d] *= leakStep[e][d];
+                    im2[e][d] *= imageStep[e][d];
+                }
+                const Complex o(re[m][kDialBin + e], im[m][kDialBin + e]);
+                residual += std::norm(o - model);
+                explained += std::norm(model);
+            }
+    }
+    return residual <= kDialResidual * observed;
+}
+
 bool cToneWindow::RemoveDialTone(const float* const* re, const float* const* im, int64_t newestBlock, float* outRe,
                                  float* outIm) const
 {
@@ -296,29 +401,34 @@ bool cToneWindow::RemoveDialTone(const float* const* re, const float* const* im,
     float loudest = 0.0f;
     for (float k : keys) loudest = std::max(loudest, k);
     const double floor = std::max(static_cast<double>(bar), kDialToKeys * static_cast<double>(loudest));
-    // A dial tone is both its tones, steady: each present, neither far
-    // below the other, and in the same phase in both halves of the window
-    // (key tones leaking into these bins, and speech, turn between them).
-    Complex amplitude[kDialBins];
+    // A dial tone is both its tones, steady: the two dial bins over the
+    // window must fit two stationary tones at 350 and 440 Hz (each with
+    // its leakage into the other's bin and its image), found by least
+    // squares; key tones leaking into these bins, and speech, do not fit.
+    // First a rough look: the tapered window over each dial bin (off by
+    // its image, hence the margin) must show both tones near that level.
     for (int d = 0; d < kDialBins; ++d) {
-        Complex half[2] = {0.0, 0.0};
-        for (int m = 0; m < kBlocks; ++m)
-            half[m < kBlocks / 2 ? 0 : 1] += static_cast<double>(m_Taper[m]) * Complex(re[m][kDialBin + d], im[m][kDialBin + d]);
-        const Complex sum = half[0] + half[1];
-        const double spread = std::abs(half[0]) + std::abs(half[1]);
-        if (spread <= 0.0 || std::abs(sum) < kDialCoherence * spread) return false;
-        amplitude[d] = 2.0 * sum / m_OwnGain[d];
-        if (std::abs(amplitude[d]) < floor) return false;
+        float sr = 0.0f, si = 0.0f;
+        for (int m = 0; m < kBlocks; ++m) {
+            sr += m_Taper[m] * re[m][kDialBin + d];
+            si += m_Taper[m] * im[m][kDialBin + d];
+        }
+        if (std::sqrt(sr * sr + si * si) < kDialRoughMargin * floor) return false;
     }
+    Complex amplitude[kDialBins];
+    if (!FitDialTone(re, im, newestBlock - (kBlocks - 1), amplitude)) return false;
+    for (int d = 0; d < kDialBins; ++d)
+        if (std::abs(amplitude[d]) < floor) return false;
     const double ratio = std::abs(amplitude[0]) / std::abs(amplitude[1]);
     if (ratio < 1.0 / kDialBalance || ratio > kDialBalance) return false;
     const double n = static_cast<double>(m_pSettings->m_nBlockLength);
     const double rate = static_cast<double>(m_pSettings->m_nSampleRate);
     const double start = static_cast<double>(newestBlock) * n;  // exact below 2^53
     const auto turn = [](double cycles) { return std::polar(1.0, 2.0 * kPi * (cycles - std::floor(cycles))); };
-    for (int bin = 0; bin < kKeyBins; ++bin) {
+    for (int bin = 0; bin < kCleanBins; ++bin) {
         Complex leak = 0.0;
-        const double wi = static_cast<double>(NominalHz(bin)) / rate;
+        const double wi = bin < kKeyBins ? static_cast<double>(NominalHz(bin)) / rate
+                                         : BandBinFrequency(bin - kBandBin, m_pSettings->m_nBlockLength);
         for (int d = 0; d < kDialBins; ++d) {
             const double wd = m_DialHz[d] / rate;
             leak += turn((wd - wi) * start) * 0.5 * amplitude[d] * Complex(m_LeakRe[bin][d], m_LeakIm[bin][d]);
@@ -367,19 +477,9 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
         if (bin != column && amplitude[bin] > kDominance * high.amplitude) return result;
     const float pairInBand = low.amplitude * low.amplitude * m_BandShare[row] +
                              high.amplitude * high.amplitude * m_BandShare[column];
-    // Dial tone is no part of what the key must dominate.
-    float dialInBand = 0.0f;
-    for (int d = 0; d < kDialBins; ++d) {
-        float sr = 0.0f, si = 0.0f;
-        for (int m = 0; m < kBlocks; ++m) {
-            sr += m_Taper[m] * re[m][kDialBin + d];
-            si += m_Taper[m] * im[m][kDialBin + d];
-        }
-        dialInBand += (sr * sr + si * si) * m_DialShare[d];
-    }
     float bandPower = 0.0f;
     for (int m = 0; m < kBlocks; ++m) bandPower += m_Taper[m] * power[m];
-    if (pairInBand < kPairShare * (bandPower - dialInBand)) return result;
+    if (pairInBand < kPairShare * bandPower) return result;
     if (low.coherence < kPurity || high.coherence < kPurity) return result;
 
     result.symbol = g_nKeyMap[row][column - 4];

@@ -9,6 +9,7 @@
 #ifndef DTMF_DECODER_TELEPHONE_TONE_WINDOW_H
 #define DTMF_DECODER_TELEPHONE_TONE_WINDOW_H
 
+#include <complex>
 #include <cstdint>
 #include <memory>
 
@@ -27,6 +28,8 @@ constexpr int kBandBins = 6;
 constexpr int kDialBin = 14;
 constexpr int kDialBins = 2;
 constexpr float kDialToneHz[kDialBins] = {350.0f, 440.0f};
+// Under a dial tone its leakage is taken out of the key and band bins.
+constexpr int kCleanBins = kKeyBins + kBandBins;
 
 struct sWindowResult {
     int32_t symbol = -1;     // 0..15 when the window holds a valid key
@@ -62,7 +65,7 @@ public:
     // each.
     // power holds each block's BlockBandPower.
     sWindowResult Analyse(const float* const* re, const float* const* im, const float* power) const;
-    // Under a dial tone: the newest block's key bins (re/im as for Analyse,
+    // Under a dial tone: the newest block's key and band bins (re/im as for Analyse,
     // newestBlock its index in the stream) with the leakage of the dial
     // tone, as measured over the window, taken out, into outRe/outIm; false
     // (nothing written) when no dial tone is strong enough to matter.
@@ -87,13 +90,18 @@ private:
     double m_fHalfSeparation = 0.0;  // seconds between the halves' centres
     // Share of a key tone's power that the band bins see, per key bin.
     float m_BandShare[kKeyBins] = {};
-    float m_DialShare[kDialBins] = {};
     // Dial tone leakage. A dial tone Re(c e^{jwn}) gives key bin i, in the
     // block starting at n0, c/2 e^{j(w - wi) n0} K + c*/2 e^{-j(w + wi) n0} K',
     // and its own bin c/2 Kdd on average: K, K' per key bin and dial tone.
-    double m_LeakRe[kKeyBins][kDialBins] = {}, m_LeakIm[kKeyBins][kDialBins] = {};
-    double m_ImageRe[kKeyBins][kDialBins] = {}, m_ImageIm[kKeyBins][kDialBins] = {};
-    double m_OwnGain[kDialBins] = {};
+    double m_LeakRe[kCleanBins][kDialBins] = {}, m_LeakIm[kCleanBins][kDialBins] = {};
+    double m_ImageRe[kCleanBins][kDialBins] = {}, m_ImageIm[kCleanBins][kDialBins] = {};
+    // The same for the dial bins themselves: dial tone d into dial bin e.
+    double m_DialLeakRe[kDialBins][kDialBins] = {}, m_DialLeakIm[kDialBins][kDialBins] = {};
+    double m_DialImageRe[kDialBins][kDialBins] = {}, m_DialImageIm[kDialBins][kDialBins] = {};
+    // Both dial tones' complex amplitudes that explain the dial bins over
+    // the window starting at firstBlock; false when they explain too little.
+    bool FitDialTone(const float* const* re, const float* const* im, int64_t firstBlock,
+                     std::complex<double>* amplitude) const;
     double m_DialHz[kDialBins] = {};
 
 

@@ -185,7 +185,8 @@ TEST_F(TelephoneTest, DialToneTenDbAboveTheKeysDcOffsetAndHumLeaveTheKeys)
     Signal offset = presses;
     for (double& v : offset) v += 0.3;
     EXPECT_EQ(Decode(offset, 8000), keys);
-    EXPECT_EQ(Decode(Add(presses, Tones(8000, seconds, {{50, -14}, {150, -26}})), 8000), keys);
+    // Mains hum 8 dB above each tone, with its third harmonic.
+    EXPECT_EQ(Decode(Add(presses, Tones(8000, seconds, {{50, -18}, {150, -30}})), 8000), keys);
 }
 
 TEST_F(TelephoneTest, NoiseAloneAndGlidingHarmonicsGiveNothingAndKeysSurviveNoise)

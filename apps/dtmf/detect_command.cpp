@@ -179,7 +179,7 @@ int cDetectCommand::Run() const
 
     const std::size_t count = m_Files.size();
     std::vector<FileResult> results(count);
-    std::vector<bool> started(count, false);
+    std::vector<char> started(count, 0);  // not vector<bool>: workers set their own entries
     cOrderedOutput out(count);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
@@ -189,7 +189,7 @@ int cDetectCommand::Run() const
                 out.Finish(i);
                 continue;
             }
-            started[i] = true;
+            started[i] = 1;
             if (!DecodeFile(i, settings, &out, &results[i])) {
                 std::fprintf(stderr, "dtmf: %s: %s\n", results[i].file.c_str(), results[i].error.c_str());
                 failed = true;
@@ -214,7 +214,7 @@ int cDetectCommand::Run() const
     if (m_bJson) {
         std::vector<FileResult> reported;
         for (std::size_t i = 0; i < count; ++i)
-            if (started[i]) reported.push_back(results[i]);
+            if (started[i] != 0) reported.push_back(results[i]);
         out.WriteNow(JsonReport(settings, reported, signal != 0));
     }
     const std::string failure = out.Failure();

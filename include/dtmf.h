@@ -1,7 +1,8 @@
 /*
  * dtmf.h - DTMF tone coder and two-channel DTMF decoder.
  *
- * The library is driven through twelve C functions and integer handles.
+ * The library is driven through twelve C functions and integer handles,
+ * and one extension, DTMF_PopSymbolEvent.
  * A handle is a positive integer naming an object created by
  * DTMF_CreateCoder or DTMF_CreateDecoder; 0 never names an object, and a
  * deleted object's handle is reused by a later creation (lowest free first).
@@ -326,6 +327,52 @@ DTMF_API int32_t DTMF_CALL DTMF_GetSymbolInReceiveBuffer(int32_t handle, int32_t
  * *pRemaining when it is not NULL; -1 when the buffer is empty (nothing is
  * stored then) or the handle names no decoder. */
 DTMF_API int32_t DTMF_CALL DTMF_PopSymbolFromReceiveBuffer(int32_t handle, int32_t* pRemaining) DTMF_NOEXCEPT;
+
+/*
+ * Extension. A received symbol with its timing and levels; 32 bytes. Frames
+ * are sample pairs (words with DTMF_OPTION_MONO) counted from the decoder's
+ * first input; the tone lasted from m_nStartFrame to m_nEndFrame (the frame
+ * after its last), within the few milliseconds the receiver can resolve.
+ * Levels are dB of a sine at full scale (0 dB: a tone alone would peak at
+ * full scale), averaged over the tone. The host sets m_nSize to
+ * sizeof(DTMF_SymbolEvent) before the call; a later, larger version of the
+ * record only appends fields, and the library writes no field beyond
+ * m_nSize.
+ */
+typedef struct DTMF_SymbolEvent {
+    int32_t m_nSize;        /*  0: set by the host, never written           */
+    int32_t m_nSymbol;      /*  4: 0..15                                    */
+    int64_t m_nStartFrame;  /*  8: first frame of the tone                  */
+    int64_t m_nEndFrame;    /* 16: frame after the tone's last              */
+    float m_fLowLevel;      /* 24: dB, the tone of the low group (rows)     */
+    float m_fHighLevel;     /* 28: dB, the tone of the high group (columns) */
+} DTMF_SymbolEvent;
+
+#if defined(__cplusplus)
+static_assert(sizeof(DTMF_SymbolEvent) == 32, "DTMF_SymbolEvent must be 32 bytes");
+#define DTMF_ASSERT_EVENT_OFFSET(field, offset) \
+    static_assert(offsetof(DTMF_SymbolEvent, field) == (offset), #field " offset")
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+_Static_assert(sizeof(DTMF_SymbolEvent) == 32, "DTMF_SymbolEvent must be 32 bytes");
+#define DTMF_ASSERT_EVENT_OFFSET(field, offset) \
+    _Static_assert(offsetof(DTMF_SymbolEvent, field) == (offset), #field " offset")
+#else
+#define DTMF_ASSERT_EVENT_OFFSET(field, offset) \
+    typedef char dtmf_event_offset_check_##field[(offsetof(DTMF_SymbolEvent, field) == (offset)) ? 1 : -1]
+#endif
+DTMF_ASSERT_EVENT_OFFSET(m_nSize, 0);
+DTMF_ASSERT_EVENT_OFFSET(m_nSymbol, 4);
+DTMF_ASSERT_EVENT_OFFSET(m_nStartFrame, 8);
+DTMF_ASSERT_EVENT_OFFSET(m_nEndFrame, 16);
+DTMF_ASSERT_EVENT_OFFSET(m_fLowLevel, 24);
+DTMF_ASSERT_EVENT_OFFSET(m_fHighLevel, 28);
+#undef DTMF_ASSERT_EVENT_OFFSET
+
+/* Extension. Removes the oldest symbol as DTMF_PopSymbolFromReceiveBuffer
+ * does and returns it (0..15), filling *event; -1 when the buffer is empty,
+ * the handle names no decoder, event is NULL or event->m_nSize is below 32
+ * (nothing is removed or stored then). */
+DTMF_API int32_t DTMF_CALL DTMF_PopSymbolEvent(int32_t handle, DTMF_SymbolEvent* event) DTMF_NOEXCEPT;
 
 /* Deletes the object; 1 on success, 0 for a handle that names no object. */
 DTMF_API int32_t DTMF_CALL DTMF_DeleteObject(int32_t handle) DTMF_NOEXCEPT;

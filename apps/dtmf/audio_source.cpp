@@ -1,5 +1,6 @@
 #include "audio_source.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -31,6 +32,16 @@ std::string CheckReadable(const std::string& path)
     if (S_ISDIR(st.st_mode)) return "is a directory, not an audio file";
     if (access(path.c_str(), R_OK) != 0) return std::string("cannot read: ") + std::strerror(errno);
     return std::string();
+}
+
+// A name that headerless PCM usually has.
+bool LooksRaw(const std::string& path)
+{
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "raw" || extension == "pcm" || extension == "sln" || extension == "s16";
 }
 
 }  // namespace
@@ -65,6 +76,7 @@ bool cAudioSource::Open(const std::string& path, const RawFormat& raw, std::stri
         if (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_MALFORMED_FILE ||
             code == SF_ERR_UNSUPPORTED_ENCODING) {
             *error = std::string("not an audio file libsndfile reads (") + sf_error_number(code) + ")";
+            if (LooksRaw(path)) *error += "; for headerless PCM use -t raw -r RATE -c CHANNELS -b BITS";
         } else {
             *error = std::string("cannot open: ") + sf_strerror(nullptr);
         }
@@ -92,6 +104,11 @@ bool cAudioSource::IsWide() const
     default:
         return true;
     }
+}
+
+bool cAudioSource::Rewind()
+{
+    return sf_seek(m_pFile, 0, SEEK_SET) == 0;
 }
 
 int64_t cAudioSource::Read(float* out, int64_t frames, std::string* error)

@@ -36,6 +36,10 @@ public:
     int64_t Frames() const { return m_nFrames; }
     // True when the samples carry more than 16 bits.
     bool IsWide() const;
+    // A file can be read twice; a pipe cannot.
+    bool Seekable() const { return m_Info.seekable != 0; }
+    // Back to the first frame of a seekable file; false when that fails.
+    bool Rewind();
 
     // Reads up to frames frames into out (frames x Channels() floats);
     // returns the number read, 0 at the end, -1 on a read error.

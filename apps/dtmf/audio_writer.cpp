@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "interruption.h"
+
 namespace dtmf {
 namespace tool {
 namespace {
@@ -158,17 +160,16 @@ bool WriteAudio(const std::string& path, const PcmBuffer& pcm, std::string* erro
         *error = std::string("cannot create: ") + std::strerror(errno);
         return false;
     }
+    SetFileToRemoveOnSignal(temporary.c_str());
     fchmod(fd, CreationMode());
-    if (!WriteThrough(fd, format, pcm, error)) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
+    bool ok = WriteThrough(fd, format, pcm, error);
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
         *error = std::string("cannot create: ") + std::strerror(errno);
-        unlink(temporary.c_str());
-        return false;
+        ok = false;
     }
-    return true;
+    if (!ok) unlink(temporary.c_str());
+    SetFileToRemoveOnSignal(nullptr);
+    return ok;
 }
 
 }  // namespace tool

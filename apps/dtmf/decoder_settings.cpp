@@ -28,10 +28,10 @@ const Setting kSettings[] = {
     {"--min-tone-level", "weakest tone of a pair, dB", -120, 0, nullptr, &cDTMFparameters::m_fMinToneLevel},
     {"--max-twist", "weaker tone against the stronger, dB", -40, 0, nullptr, &cDTMFparameters::m_fMaxTwist},
     {"--silence-level", "level taken as silence, dB", -120, 0, nullptr, &cDTMFparameters::m_fSilenceLevel},
-    {"--max-freq-deviation", "farthest a tone may be off its frequency, Hz", 0, 500, nullptr,
-     &cDTMFparameters::m_fMaxFreqDeviation},
-    {"--good-freq-deviation", "deviation of a well-matched block, Hz", 0, 500, nullptr,
-     &cDTMFparameters::m_fGoodFreqDeviation},
+    {"--max-freq-deviation", "farthest a tone may be off its frequency, Hz (standard) or % (telephone)", 0, 500,
+     nullptr, &cDTMFparameters::m_fMaxFreqDeviation},
+    {"--good-freq-deviation", "deviation of a well-matched block, Hz (standard) or % to start a tone (telephone)",
+     0, 500, nullptr, &cDTMFparameters::m_fGoodFreqDeviation},
     {"--valid-block-ratio", "share of well-matched blocks a tone needs", 0, 1, nullptr,
      &cDTMFparameters::m_fValidBlockRatio},
     {"--majority-ratio", "share of outvoted blocks a tone may hold", 0, 1, nullptr,
@@ -54,11 +54,22 @@ void cDecoderSettings::AddOptions(CLI::App* app)
     std::size_t count = 0;
     const Preset* presets = Presets(&count);
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < count; ++i) names.push_back(presets[i].name);
-    app->add_option("--preset", m_Preset, "named decoder settings, the table below")
-        ->check(CLI::IsMember(names))
-        ->capture_default_str()
-        ->group("Decoder settings");
+    for (std::size_t i = 0; i < count; ++i)
+        if (!presets[i].telephone) names.push_back(presets[i].name);
+    m_pReceiverOption =
+        app->add_option("--receiver", m_Receiver,
+                        "'telephone' for recordings, calls and live lines (key presses, speech, noise, "
+                        "any rate); 'standard' for what generate and the library's coder send, at its "
+                        "exact timing (44100 or 48000 Hz; other rates are resampled)")
+            ->check(CLI::IsMember({"telephone", "standard"}))
+            ->capture_default_str()
+            ->group("Decoder settings");
+    m_pPresetOption = app->add_option("--preset", m_Preset,
+                                      "named settings of the standard receiver, the table below (implies "
+                                      "--receiver standard)")
+                          ->check(CLI::IsMember(names))
+                          ->capture_default_str()
+                          ->group("Decoder settings");
     for (std::size_t i = 0; i < kSettingCount; ++i) {
         const Setting& s = kSettings[i];
         CLI::Option* option = s.integer != nullptr ? app->add_option(s.option, m_Values[i].whole, s.help)
@@ -71,7 +82,12 @@ void cDecoderSettings::AddOptions(CLI::App* app)
 
 bool cDecoderSettings::Resolve(cDTMFparameters* params, int32_t* options, std::string* error) const
 {
-    const Preset* preset = FindPreset(m_Preset);
+    const bool telephone = Receiver() == "telephone";
+    if (telephone && m_pPresetOption != nullptr && m_pPresetOption->count() > 0) {
+        *error = "--preset names settings of the standard receiver; use it without --receiver telephone";
+        return false;
+    }
+    const Preset* preset = FindPreset(telephone ? "telephone" : m_Preset);
     if (preset == nullptr) {
         *error = "unknown preset '" + m_Preset + "'";
         return false;
@@ -96,8 +112,19 @@ bool cDecoderSettings::Resolve(cDTMFparameters* params, int32_t* options, std::s
                  std::to_string(params->m_nMaxPauseDuration) + " ms)";
         return false;
     }
-    *options = m_bDither ? DTMF_OPTION_DITHER : 0;
+    *options = (m_bDither ? DTMF_OPTION_DITHER : 0) | (telephone ? DTMF_OPTION_TELEPHONE : 0);
     return true;
+}
+
+std::string cDecoderSettings::Receiver() const
+{
+    if (m_pReceiverOption != nullptr && m_pReceiverOption->count() > 0) return m_Receiver;
+    return m_pPresetOption != nullptr && m_pPresetOption->count() > 0 ? "standard" : "telephone";
+}
+
+std::string cDecoderSettings::PresetName() const
+{
+    return Receiver() == "standard" ? m_Preset : std::string();
 }
 
 std::string cDecoderSettings::PresetTable()
@@ -105,7 +132,8 @@ std::string cDecoderSettings::PresetTable()
     std::size_t count = 0;
     const Preset* presets = Presets(&count);
     std::vector<cDTMFparameters> records(count);
-    std::string table = "Presets (--preset NAME; an option given on the command line overrides its value):\n";
+    std::string table = "Settings of the telephone receiver and of the standard receiver's presets (--preset NAME);\n"
+                        "an option given on the command line overrides its value:\n";
     char line[160];
     std::snprintf(line, sizeof(line), "  %-22s", "");
     table += line;

@@ -18,13 +18,22 @@ class cDecoderSettings {
 public:
     cDecoderSettings();
 
-    // Adds --preset, --dither and one option per decoder field of the record.
+    // Adds --receiver, --preset, --dither and one option per decoder field
+    // of the record.
     void AddOptions(CLI::App* app);
 
-    // The preset's record with the given options applied over it, and the
+    // The receiver's record (the telephone receiver's, or the standard
+    // receiver's preset) with the given options applied over it, and the
     // decoder's option bits; false with a message when the settings do not
-    // fit together (a minimum above its maximum).
+    // fit together (a minimum above its maximum, a preset for the telephone
+    // receiver).
     bool Resolve(cDTMFparameters* params, int32_t* options, std::string* error) const;
+
+    // "telephone" or "standard": --receiver, else standard when a preset is
+    // named, else telephone.
+    std::string Receiver() const;
+    // The standard receiver's preset, empty for the telephone receiver.
+    std::string PresetName() const;
 
     // Every setting with its value in each preset, for --help.
     static std::string PresetTable();
@@ -36,7 +45,10 @@ private:
         CLI::Option* option = nullptr;
     };
 
+    std::string m_Receiver = "telephone";
     std::string m_Preset = "default";
+    CLI::Option* m_pReceiverOption = nullptr;
+    CLI::Option* m_pPresetOption = nullptr;
     bool m_bDither = false;
     std::vector<Value> m_Values;  // one per entry of the settings table
 };

@@ -5,6 +5,7 @@
 
 #include "audio_writer.h"
 #include "dtmf.h"
+#include "interruption.h"
 #include "option_checks.h"
 #include "symbols.h"
 
@@ -49,6 +50,7 @@ void cGenerateCommand::Register(CLI::App* app)
 
 int cGenerateCommand::Run() const
 {
+    InstallInterruptionHandlers();
     std::string error;
     std::vector<int32_t> codes;
     if (!ParseSymbols(m_Symbols, &codes, &error)) {
@@ -84,6 +86,7 @@ int cGenerateCommand::Run() const
         }
     }
     DTMF_DeleteObject(coder);
+    if (Interruption() != 0) return InterruptedStatus(Interruption());
     return ok ? 0 : 1;
 }
 

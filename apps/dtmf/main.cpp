@@ -7,10 +7,13 @@
 
 #include "detect_command.h"
 #include "generate_command.h"
+#include "report.h"
 
 int main(int argc, char** argv)
 {
     CLI::App app("dtmf - render DTMF symbols to audio files and decode them from audio files", "dtmf");
+    app.set_version_flag("--version", std::string("dtmf ") + DTMF_TOOL_VERSION + ", library " +
+                                          dtmf::tool::LibraryVersion());
     app.require_subcommand(1);
     dtmf::tool::cGenerateCommand generate;
     dtmf::tool::cDetectCommand detect;
@@ -27,7 +30,7 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
         // One line, whatever CLI11's own layout would be.
         std::fprintf(stderr, "dtmf: %s\n", e.what());
         return 2;

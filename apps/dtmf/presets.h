@@ -45,17 +45,29 @@ inline void KeypadPreset(::cDTMFparameters* p)
     p->m_fMajorityRatio = 0.25f;
 }
 
+// The telephone receiver's own record (DTMF_OPTION_TELEPHONE); the tool
+// sets the rate from the file.
+inline void TelephonePreset(::cDTMFparameters* p)
+{
+    DTMF_TelephoneParameters(p);
+}
+
 struct Preset {
     const char* name;
     const char* description;
     void (*fill)(::cDTMFparameters*);
+    bool telephone;  // the record of the telephone receiver, not a --preset
 };
 
 inline const Preset* Presets(std::size_t* count)
 {
     static const Preset presets[] = {
-        {"default", "the library's defaults (30-50 ms tones, as generate sends them)", DefaultPreset},
-        {"keypad", "human key presses (40 ms to seconds, pauses from 40 ms)", KeypadPreset},
+        {"telephone", "the telephone receiver (--receiver telephone, the default); its frequency deviations are "
+                      "percent, the others' Hz", TelephonePreset, true},
+        {"default", "standard receiver, the library's defaults (30-50 ms tones, as generate sends them)",
+         DefaultPreset, false},
+        {"keypad", "standard receiver, human key presses (40 ms to seconds, pauses from 40 ms)", KeypadPreset,
+         false},
     };
     *count = sizeof(presets) / sizeof(presets[0]);
     return presets;

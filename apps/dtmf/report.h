@@ -1,11 +1,12 @@
-// report.h - what `dtmf detect` prints for each decoded file: plain text
-// or one JSON document.
+// report.h - what `dtmf detect` prints: a line per symbol as it is found and
+// a line per file in text, or one JSON document.
 #ifndef DTMF_TOOL_REPORT_H
 #define DTMF_TOOL_REPORT_H
 
 #include <string>
 #include <vector>
 
+#include "dtmf.h"
 #include "symbol_detector.h"
 
 namespace dtmf {
@@ -13,21 +14,45 @@ namespace tool {
 
 struct FileResult {
     std::string file;
-    int rate = 0;          // of the file, before any resampling
+    std::string error;        // set when the file failed
+    int rate = 0;             // of the file, before any resampling
+    int decodedRate = 0;      // what the decoder ran at
     int channels = 0;
-    double duration = 0.0; // seconds
+    std::string channel;      // what the decoder heard: left, right or left-minus-right
+    std::string channelReason;  // why, when the tool chose it
+    double duration = 0.0;    // seconds
+    bool interrupted = false; // a signal stopped the decoding
+    std::vector<std::string> warnings;
     std::vector<DetectedSymbol> symbols;
+};
+
+// What the tool ran: the receiver, its record and option bits.
+struct RunSettings {
+    std::string receiver;     // telephone or standard
+    std::string preset;       // of the standard receiver, else empty
+    cDTMFparameters params;
+    int32_t options = 0;
 };
 
 // The symbols as one string, "0123".
 std::string SymbolString(const FileResult& result);
 
-// "FILE: SYMBOLS", then one line per symbol: its time (s) and the symbol.
-std::string TextReport(const FileResult& result);
+// "FILE  SYMBOL  start S s  duration S s  levels L / H dB", for a symbol
+// as it is found.
+std::string SymbolLine(const std::string& file, const DetectedSymbol& symbol);
 
-// {"files": [{"file", "sample_rate", "channels", "duration", "symbols",
-//   "detections": [{"symbol", "time"}]}]}, times in seconds to the ms.
-std::string JsonReport(const std::vector<FileResult>& results);
+// "FILE: SYMBOLS" (or "(no symbols)"), after the file's symbol lines.
+std::string SummaryLine(const FileResult& result);
+
+// {"tool_version", "library_version", "receiver", "settings", "interrupted",
+//  "files": [{"file", "sample_rate", "decoded_rate", "channels", "channel",
+//  "channel_reason", "duration", "symbols", "detections": [{"symbol",
+//  "start", "duration", "end", "accepted", "low_level_db", "high_level_db"}],
+//  "warnings"} or {"file", "error"}]}, times in seconds to the ms.
+std::string JsonReport(const RunSettings& settings, const std::vector<FileResult>& results, bool interrupted);
+
+// "3.9.4.0", the loaded library's version identifier as four numbers.
+std::string LibraryVersion();
 
 }  // namespace tool
 }  // namespace dtmf

@@ -1,6 +1,7 @@
 #include "symbol_detector.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "sample_conversion.h"
 
@@ -20,8 +21,9 @@ cSymbolDetector::~cSymbolDetector()
     if (m_nHandle != 0) DTMF_DeleteObject(m_nHandle);
 }
 
-bool cSymbolDetector::Init(const cDTMFparameters& params, int32_t options, std::string* error)
+bool cSymbolDetector::Init(const cDTMFparameters& params, int32_t options, Listener listener, std::string* error)
 {
+    m_Listener = std::move(listener);
     m_nHandle = DTMF_CreateDecoder(kReceiveCapacity, options, &params);
     if (m_nHandle == 0) {
         *error = "the decoder refused these settings";
@@ -67,9 +69,19 @@ bool cSymbolDetector::FeedChunk(std::string* error)
     m_nInChunk = 0;
     int64_t sample = m_nPairsFed - 1;
     if (m_nStreamPairs >= 0) sample = std::min(sample, m_nStreamPairs - 1);
-    const double time = static_cast<double>(std::max<int64_t>(sample, 0)) / m_nRate;
-    for (int32_t code; (code = DTMF_PopSymbolFromReceiveBuffer(m_nHandle, nullptr)) >= 0;) {
-        m_Symbols.push_back(DetectedSymbol{code, time});
+    const double rate = static_cast<double>(m_nRate);
+    const double time = static_cast<double>(std::max<int64_t>(sample, 0)) / rate;
+    DTMF_SymbolEvent event{};
+    event.m_nSize = sizeof event;
+    for (int32_t code; (code = DTMF_PopSymbolEvent(m_nHandle, &event)) >= 0;) {
+        // A tone still sounding when the stream ended ends with the stream.
+        int64_t end = event.m_nEndFrame;
+        if (m_nStreamPairs >= 0) end = std::min(end, m_nStreamPairs);
+        const DetectedSymbol symbol{code, static_cast<double>(event.m_nStartFrame) / rate,
+                                    static_cast<double>(end) / rate, time, event.m_fLowLevel,
+                                    event.m_fHighLevel};
+        m_Symbols.push_back(symbol);
+        if (m_Listener) m_Listener(symbol);
     }
     return true;
 }

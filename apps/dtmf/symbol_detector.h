@@ -1,10 +1,11 @@
 // symbol_detector.h - runs one library decoder over a stream of sample
-// pairs, or of mono samples, and notes the time at which each symbol was
-// accepted.
+// pairs, or of mono samples, and reports each symbol as soon as the decoder
+// has it, with its tone's start, end and levels.
 #ifndef DTMF_TOOL_SYMBOL_DETECTOR_H
 #define DTMF_TOOL_SYMBOL_DETECTOR_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,17 @@ namespace tool {
 
 struct DetectedSymbol {
     int32_t code;
-    double time;  // seconds from the start of the stream
+    double start;      // seconds from the start of the stream: the tone's start
+    double end;        // and its end
+    double accepted;   // when the decoder had it
+    float lowLevel;    // dB of a sine at full scale
+    float highLevel;
 };
 
 class cSymbolDetector {
 public:
+    using Listener = std::function<void(const DetectedSymbol&)>;
+
     cSymbolDetector() = default;
     ~cSymbolDetector();
     cSymbolDetector(const cSymbolDetector&) = delete;
@@ -27,14 +34,15 @@ public:
 
     // The record fixes the rate and the input word width (2 or 4 bytes);
     // with DTMF_OPTION_MONO among the options the frames are mono samples.
-    bool Init(const cDTMFparameters& params, int32_t options, std::string* error);
+    // listener, when set, hears of each symbol as it is found.
+    bool Init(const cDTMFparameters& params, int32_t options, Listener listener, std::string* error);
 
     // Feeds count frames of float samples at full scale 1.0: pairs
     // (channel 0, channel 1), or mono samples.
     bool Feed(const float* frames, std::size_t count, std::string* error);
 
     // Ends the stream: silence lets a last tone's pause run out; a symbol it
-    // brings is reported at the stream's last sample.
+    // brings is reported as accepted at the stream's last sample.
     bool Finish(std::string* error);
 
     const std::vector<DetectedSymbol>& Symbols() const { return m_Symbols; }
@@ -53,6 +61,7 @@ private:
     std::vector<int32_t> m_Chunk32;
     std::size_t m_nInChunk = 0;
     std::vector<DetectedSymbol> m_Symbols;
+    Listener m_Listener;
 };
 
 }  // namespace tool

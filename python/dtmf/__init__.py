@@ -8,6 +8,13 @@
         for chunk in chunks:                               # (n, 2) or (n,)
             print(decoder.feed(chunk))
 
+Each symbol returned is an Event: a one-character string that also carries
+its tone's start and end (seconds from the decoder's first sample) and the
+levels of its low and high tone (dB of a full-scale sine):
+
+    for event in dtmf.decode(pcm, 48000):
+        print(event, event.start, event.duration, event.low_level_db, event.high_level_db)
+
 Symbols are the characters 0-9, A-D (either case), * and #; "," is a pause
 (silence of silence_duration). Samples are int16 (16-bit words) or int32
 (24-bit samples in 32-bit words). A decoder takes interleaved pairs, shape
@@ -50,10 +57,10 @@ import operator
 
 import numpy as np
 
-from ._native import (OPTION_DITHER, SYMBOL_PAUSE, Parameters, default_parameters,
+from ._native import (OPTION_DITHER, SYMBOL_PAUSE, Parameters, SymbolEvent, default_parameters,
                       library, library_candidates)
 
-__all__ = ["generate", "decode", "Decoder", "Parameters", "SETTINGS", "make_parameters",
+__all__ = ["generate", "decode", "Decoder", "Event", "Parameters", "SETTINGS", "make_parameters",
            "library", "library_candidates"]
 
 KEYPAD = "0123456789ABCD*#"
@@ -89,6 +96,39 @@ _FLOAT32_MAX = float(np.finfo(np.float32).max)
 # The decoder's receive buffer, emptied after every slice of at most one
 # second; a second holds far fewer symbols (a tone lasts at least 20 ms).
 _RECEIVE_CAPACITY = 256
+
+
+class Event(str):
+    """A received symbol: the character itself (so it compares equal to
+    "5"), with where its tone lay and how loud its two tones were."""
+
+    start: float          # seconds from the decoder's first sample
+    end: float            # seconds; the tone's end
+    low_level_db: float   # the low-group tone, dB of a full-scale sine
+    high_level_db: float  # the high-group tone
+
+    def __new__(cls, symbol: str, start: float, end: float, low_level_db: float,
+                high_level_db: float) -> "Event":
+        event = super().__new__(cls, symbol)
+        event.start = start
+        event.end = end
+        event.low_level_db = low_level_db
+        event.high_level_db = high_level_db
+        return event
+
+    @property
+    def symbol(self) -> str:
+        """The symbol as a plain string."""
+        return str(self)
+
+    @property
+    def duration(self) -> float:
+        """Seconds the tone lasted."""
+        return self.end - self.start
+
+    def __repr__(self) -> str:
+        return (f"Event({str(self)!r}, start={self.start:.3f}, end={self.end:.3f}, "
+                f"low_level_db={self.low_level_db:.1f}, high_level_db={self.high_level_db:.1f})")
 
 
 def _integer(name, value):
@@ -230,7 +270,7 @@ class Decoder:
 
     def feed(self, samples):
         """Decodes a chunk: int16 or int32 (as the decoder's input_bytes),
-        shape (n, 2) or (n,). Returns the symbols detected, as strings."""
+        shape (n, 2) or (n,). Returns the symbols detected, as Events."""
         if self._handle == 0:
             raise ValueError("the decoder is closed")
         pairs = self._pairs(samples)
@@ -241,8 +281,11 @@ class Decoder:
                 raise MemoryError("the decoder could not take the chunk")
             if self._lib.DTMF_IsReceiveBufferFull(self._handle):
                 raise RuntimeError("the receive buffer filled up; symbols were dropped")
-            while (symbol := self._lib.DTMF_PopSymbolFromReceiveBuffer(self._handle, None)) >= 0:
-                received.append(KEYPAD[symbol])
+            event = SymbolEvent(m_nSize=ctypes.sizeof(SymbolEvent))
+            while (symbol := self._lib.DTMF_PopSymbolEvent(self._handle, ctypes.byref(event))) >= 0:
+                received.append(Event(KEYPAD[symbol], event.m_nStartFrame / self.sample_rate,
+                                      event.m_nEndFrame / self.sample_rate, event.m_fLowLevel,
+                                      event.m_fHighLevel))
         return received
 
     def close(self):

@@ -1,11 +1,11 @@
-"""ctypes view of libdtmf: the parameter record, the twelve exports, and
-finding the shared library."""
+"""ctypes view of libdtmf: the parameter record, the twelve exports and the
+event extension, and finding the shared library."""
 
 import ctypes
 import os
 from pathlib import Path
 
-from ctypes import c_float, c_int16, c_int32, c_void_p, POINTER
+from ctypes import c_float, c_int16, c_int32, c_int64, c_void_p, POINTER
 
 VERSION_ID = 0x03090400
 SYMBOL_PAUSE = 16
@@ -62,6 +62,25 @@ assert ctypes.sizeof(Parameters) == 332
 for _name, _offset in OFFSETS.items():
     assert getattr(Parameters, _name).offset == _offset, _name
 
+class SymbolEvent(ctypes.Structure):
+    """DTMF_SymbolEvent: 32 bytes, m_nSize first."""
+
+    _fields_ = [
+        ("m_nSize", c_int32),
+        ("m_nSymbol", c_int32),
+        ("m_nStartFrame", c_int64),
+        ("m_nEndFrame", c_int64),
+        ("m_fLowLevel", c_float),
+        ("m_fHighLevel", c_float),
+    ]
+
+
+EVENT_OFFSETS = {"m_nSize": 0, "m_nSymbol": 4, "m_nStartFrame": 8, "m_nEndFrame": 16,
+                 "m_fLowLevel": 24, "m_fHighLevel": 28}
+assert ctypes.sizeof(SymbolEvent) == 32
+for _name, _offset in EVENT_OFFSETS.items():
+    assert getattr(SymbolEvent, _name).offset == _offset, _name
+
 # What DTMF_DefaultParameters (inline in the header) fills in.
 DEFAULTS = {
     "m_nSampleRate": 44100, "m_nBytePerINSample": 2, "m_nBytePerOUTSample": 2,
@@ -96,6 +115,7 @@ _PROTOTYPES = {
     "DTMF_GetSymbolInReceiveBuffer": (c_int32, [c_int32, c_int32]),
     "DTMF_PopSymbolFromReceiveBuffer": (c_int32, [c_int32, POINTER(c_int32)]),
     "DTMF_DeleteObject": (c_int32, [c_int32]),
+    "DTMF_PopSymbolEvent": (c_int32, [c_int32, POINTER(SymbolEvent)]),
 }
 
 _PACKAGE_DIR = Path(__file__).resolve().parent

@@ -184,3 +184,23 @@ def test_library_location(monkeypatch, tmp_path):
     assert dtmf.library_candidates() == [tmp_path / "custom.so"]
     monkeypatch.delenv("DTMF_LIBRARY")
     assert dtmf.library_candidates()[-1].parts[-3:] == ("build", "lib", "libdtmf.so")
+
+
+@pytest.mark.parametrize("rate", [44100, 48000])
+def test_events_carry_each_tones_start_end_and_levels(rate):
+    # The coder's tones start every 80 ms and fade out from about 30 ms on;
+    # each of the two tones peaks at half the -12 dB sum.
+    events = dtmf.decode(dtmf.generate("1379", sample_rate=rate), rate)
+    assert events == ["1", "3", "7", "9"]
+    for k, event in enumerate(events):
+        assert isinstance(event, dtmf.Event) and event.symbol == "1379"[k]
+        assert event.start == pytest.approx(0.080 * k, abs=0.005)
+        assert event.duration == pytest.approx(0.032, abs=0.005)
+        assert event.low_level_db == pytest.approx(-18.0, abs=3.0)
+        assert event.high_level_db == pytest.approx(-18.0, abs=3.0)
+    # Fed in pieces, the frames still count from the first sample.
+    with dtmf.Decoder(sample_rate=rate) as decoder:
+        pcm = dtmf.generate("1379", sample_rate=rate)
+        pieces = [decoder.feed(pcm[i:i + 1000]) for i in range(0, len(pcm), 1000)]
+        pieces.append(decoder.feed(np.zeros(rate // 5, dtype=np.int16)))
+    assert [(e, e.start, e.end) for p in pieces for e in p] == [(e, e.start, e.end) for e in events]

@@ -48,6 +48,13 @@ inline double DbToPower(float db)
     return std::pow(10.0, static_cast<double>(db) * static_cast<double>(kDbToPower));
 }
 
+// The level of an amplitude (full scale 1.0) in dB; silence, which has no
+// level, reads as -200 dB, the floor the telephone receiver reports too.
+inline float AmplitudeToDb(double amplitude)
+{
+    return amplitude > 0.0 ? static_cast<float>(20.0 * std::log10(amplitude)) : -200.0f;
+}
+
 }  // namespace dtmf
 
 #endif

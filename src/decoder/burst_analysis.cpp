@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "decoder/dtmf_decoder.h"
+#include "dsp/coefficients.h"
 #include "trace/trace.h"
 
 namespace dtmf {
@@ -13,6 +14,9 @@ namespace dtmf {
 namespace {
 constexpr int32_t kMinBlocksPerBurst = 4;
 constexpr int32_t kMaxSplitterCall = INT16_MAX;  // the splitter counts in 16 bits
+// The band splitter and the estimators' quadrature filters are linear-phase:
+// a block's measure is that of the burst samples this far before it.
+constexpr int32_t kAnalysisDelay = (kComplementaryTaps - 1) / 2 + (kHilbertTaps - 1) / 2;
 
 const char kBurstHeader[] = "cDTMFdecoder::AnalyseDTMFburst Error";
 
@@ -64,6 +68,7 @@ void cDTMFdecoder::AnalyseDTMFburst()
     bool estimatorFailed = false;
     for (int32_t k = 0; k < blocks; ++k) {
         const std::size_t start = static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nBlockSize);
+        m_nBlockStart = m_nBurstStart + static_cast<int64_t>(start) - kAnalysisDelay;
         if (m_EstimationLF.Processing(nullptr, nullptr, m_BurstBufferLF.get() + start, blockSize) == 0)
             estimatorFailed = true;
         if (m_EstimationHF.Processing(nullptr, nullptr, m_BurstBufferHF.get() + start, blockSize) == 0)
@@ -82,6 +87,8 @@ void cDTMFdecoder::AnalyseDTMFburst()
 int cDTMFdecoder::AnalyseDTMFblock(float levelLF, float freqLF, float levelHF, float freqHF)
 {
     cSymbolInfo record;
+    record.m_nFirstSample = m_nBlockStart;
+    record.m_nEndSample = m_nBlockStart + m_nBlockSize;
     record.m_fLevel = levelLF + levelHF;
     record.m_fPeak = std::max(m_EstimationLF.PeakMagnitude(), m_EstimationHF.PeakMagnitude());
 
@@ -96,6 +103,9 @@ int cDTMFdecoder::AnalyseDTMFblock(float levelLF, float freqLF, float levelHF, f
         record.m_nSymbol = static_cast<int16_t>(FindDTMFsymbol(freqLF, freqHF, &good));
         if (record.m_nSymbol != kSymbolInvalid) {
             record.m_nGoodBlocks = good;
+            record.m_fSumLF = levelLF;
+            record.m_fSumHF = levelHF;
+            record.m_nMeasuredBlocks = 1;
             record.m_fFreqLF = freqLF;
             record.m_fFreqHF = freqHF;
             record.m_fCrossImLF = m_EstimationLF.CrossIm();

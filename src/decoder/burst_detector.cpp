@@ -100,6 +100,7 @@ void cDTMFdecoder::DetectAndAnalyseDTMFburst(const float* SrcCh0, const float* S
                 ResetDetector();
             } else {
                 m_nToneCounter = 1;
+                m_nBurstStart = m_nDetectorSamples + i;
                 m_pDTMFbuffer[0] = d;
                 m_nBurstSamples = 1;
                 m_fBurstPeak = 0.0f;
@@ -138,6 +139,7 @@ void cDTMFdecoder::DetectAndAnalyseDTMFburst(const float* SrcCh0, const float* S
     }
     m_EnvelopeMax = envelopeMaxFollower;
     m_EnvelopeDiff = envelopeDiffFollower;
+    m_nDetectorSamples += m_nDecimatedFrameSize;
 }
 
 }  // namespace dtmf

@@ -24,6 +24,12 @@ const float* SplitterCoefficientsFor(int32_t decimatedRate)
 {
     return decimatedRate == 12000 ? ComplementaryCoefficients12000 : ComplementaryCoefficients;
 }
+
+// Every slot of a fresh receive buffer is empty.
+void ClearEvents(sToneEvent* events, int32_t count)
+{
+    for (int32_t k = 0; k < count; ++k) events[k] = sToneEvent{-1, 0, 0, 0.0f, 0.0f};
+}
 }  // namespace
 
 cDTMFdecoder::cDTMFdecoder()
@@ -97,9 +103,9 @@ int32_t cDTMFdecoder::Init(int32_t nSymbolsMaxReceiveBuf, int32_t options,
     m_nBlockSize = kFrameSize / decimation;
     m_nOptions = options;
     m_ReceiveBuf.reset();
-    m_ReceiveBuf = AllocateArray<int32_t>(static_cast<std::size_t>(m_NSymbolsMaxReceiveBuf));
+    m_ReceiveBuf = AllocateArray<sToneEvent>(static_cast<std::size_t>(m_NSymbolsMaxReceiveBuf));
     if (!m_ReceiveBuf) return InitFailedAndFree(" m_ReceiveBuf = NULL");
-    std::memset(m_ReceiveBuf.get(), 0xFF, sizeof(int32_t) * static_cast<std::size_t>(m_NSymbolsMaxReceiveBuf));
+    ClearEvents(m_ReceiveBuf.get(), m_NSymbolsMaxReceiveBuf);
     m_NSymbolsInReceiveBuf = 0;
 
     m_nDecimatedFrameSize = m_nFrameStep / decimation;
@@ -171,6 +177,9 @@ int32_t cDTMFdecoder::Init(int32_t nSymbolsMaxReceiveBuf, int32_t options,
     m_nTrailCounter = 0;
     m_nBurstSamples = 0;
     m_nIdleSamples = 0;
+    m_nDetectorSamples = 0;
+    m_nBurstStart = 0;
+    m_nBlockStart = 0;
 
     const int32_t blocks = (m_nBurstBufferSize + m_nBlockSize - 1) / m_nBlockSize;
     m_NSymbolPrimaryBufferMAX = static_cast<int16_t>(blocks);
@@ -202,9 +211,9 @@ int32_t cDTMFdecoder::InitTelephone(int32_t nSymbolsMaxReceiveBuf, int32_t optio
     if (!m_pTelephone) return InitFailed(" !m_pTelephone");
     if (m_pTelephone->Init(record, options, &cDTMFdecoder::ReceiveTelephoneSymbol, this) == 0)
         return InitFailedAndFree(" !m_pTelephone->Init");
-    m_ReceiveBuf = AllocateArray<int32_t>(static_cast<std::size_t>(nSymbolsMaxReceiveBuf));
+    m_ReceiveBuf = AllocateArray<sToneEvent>(static_cast<std::size_t>(nSymbolsMaxReceiveBuf));
     if (!m_ReceiveBuf) return InitFailedAndFree(" m_ReceiveBuf = NULL");
-    std::memset(m_ReceiveBuf.get(), 0xFF, sizeof(int32_t) * static_cast<std::size_t>(nSymbolsMaxReceiveBuf));
+    ClearEvents(m_ReceiveBuf.get(), nSymbolsMaxReceiveBuf);
     m_NSymbolsMaxReceiveBuf = nSymbolsMaxReceiveBuf;
     m_NSymbolsInReceiveBuf = 0;
     m_bReceiveBufFull = 0;
@@ -215,7 +224,7 @@ int32_t cDTMFdecoder::InitTelephone(int32_t nSymbolsMaxReceiveBuf, int32_t optio
 
 void cDTMFdecoder::ReceiveTelephoneSymbol(void* decoder, const sToneEvent& event)
 {
-    static_cast<cDTMFdecoder*>(decoder)->PushSymbolToReceiveBuffer(event.symbol);
+    static_cast<cDTMFdecoder*>(decoder)->PushEventToReceiveBuffer(event);
 }
 
 void cDTMFdecoder::Free()
@@ -262,6 +271,9 @@ void cDTMFdecoder::Free()
     m_nToneCounter = 0;
     m_nTrailCounter = 0;
     m_nIdleSamples = 0;
+    m_nDetectorSamples = 0;
+    m_nBurstStart = 0;
+    m_nBlockStart = 0;
     m_nBurstSamples = 0;
     m_nBurstBufferSize = 0;
     m_NSymbolPrimaryBufferMAX = 0;

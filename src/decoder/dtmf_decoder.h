@@ -60,8 +60,14 @@ public:
     void RemoveSymbolFromMergedList(int32_t index);
     void ValidateMergedSymbols();
     void JudgeOpenRun();
+    // A symbol with no timing or levels, for tests that fill the buffer.
     void PushSymbolToReceiveBuffer(int32_t symbol);
+    void PushEventToReceiveBuffer(const sToneEvent& event);
     int32_t PopSymbolFromReceiveBuffer(int32_t* remaining);
+    // As PopSymbolFromReceiveBuffer, with the entry's details in *event.
+    int32_t PopEventFromReceiveBuffer(sToneEvent* event, int32_t* remaining);
+    // A run of the merged list as a receive-buffer entry.
+    sToneEvent EventOfRun(const cSymbolInfo& run) const;
 
     int16_t IsReceiveBufferFull() const { return m_bReceiveBufFull; }
     int32_t GetReceiveBufferSizeInSymbols() const;
@@ -161,7 +167,7 @@ private:
     int32_t m_nBlockSize = 0;
     int32_t m_NSymbolsMaxReceiveBuf = 0;
     int32_t m_NSymbolsInReceiveBuf = 0;
-    std::unique_ptr<int32_t[]> m_ReceiveBuf;
+    std::unique_ptr<sToneEvent[]> m_ReceiveBuf;
     int16_t m_bReceiveBufFull = 0;
     cFirDecimator m_Decimator;
     cFirDecimator m_DecimatorSilence;
@@ -186,6 +192,9 @@ private:
     int32_t m_nToneCounter = 0;
     int32_t m_nTrailCounter = 0;
     int32_t m_nIdleSamples = 0;       // pause samples since the last analysed burst
+    int64_t m_nDetectorSamples = 0;   // samples the burst detector has seen
+    int64_t m_nBurstStart = 0;        // the detector sample of the burst's first
+    int64_t m_nBlockStart = 0;        // the detector sample of the block being analysed
     float m_fBurstPeak = 0.0f;
     int32_t m_nBurstSamples = 0;
     int32_t m_nBurstBufferSize = 0;

@@ -2,7 +2,11 @@
 // the stable stretch of a burst, equal block decisions merge into runs, and
 // a finished run whose length and share of well-matched blocks fit a valid
 // tone is pushed into the receive buffer, a bounded first-in first-out list.
+#include <algorithm>
 #include <cstring>
+
+#include "common/units.h"
+#include "dsp/coefficients.h"
 
 #include "decoder/dtmf_decoder.h"
 
@@ -108,7 +112,7 @@ void cDTMFdecoder::ValidateMergedSymbols()
         float ratio = m_Params.m_fValidBlockRatio;
         if (m_nRelabelled != 0) ratio *= kRelabelledRatioFactor;
         if (RunIsAccepted(m_MergedSymbols[0], m_nMinToneBlocks, m_nMaxToneBlocks, ratio))
-            PushSymbolToReceiveBuffer(m_MergedSymbols[0].m_nSymbol);
+            PushEventToReceiveBuffer(EventOfRun(m_MergedSymbols[0]));
         RemoveSymbolFromMergedList(0);
     }
 }
@@ -121,30 +125,54 @@ void cDTMFdecoder::JudgeOpenRun()
     if (m_nOpenRunRelabelled != 0) ratio *= kRelabelledRatioFactor;
     while (m_NSymbolsMerged > 0) {
         if (RunIsAccepted(m_MergedSymbols[0], m_nMinToneBlocks, m_nMaxToneBlocks, ratio))
-            PushSymbolToReceiveBuffer(m_MergedSymbols[0].m_nSymbol);
+            PushEventToReceiveBuffer(EventOfRun(m_MergedSymbols[0]));
         RemoveSymbolFromMergedList(0);
     }
     m_nOpenRunRelabelled = 0;
 }
 
+sToneEvent cDTMFdecoder::EventOfRun(const cSymbolInfo& run) const
+{
+    // A detector sample stands for `decimation` input frames; the decimator
+    // and the band-pass filter, both linear-phase, delay it by half their
+    // length.
+    const int64_t decimation = m_Params.m_nDecimation;
+    const int64_t delay = (kDecimatorTaps - 1) / 2 + decimation * ((kBandpassTaps - 1) / 2);
+    const auto frameOf = [&](int64_t sample) { return std::max<int64_t>(0, sample * decimation - delay); };
+    const float blocks = static_cast<float>(std::max(run.m_nMeasuredBlocks, 1));
+    return sToneEvent{run.m_nSymbol, frameOf(run.m_nFirstSample), frameOf(run.m_nEndSample),
+                      AmplitudeToDb(run.m_fSumLF / blocks), AmplitudeToDb(run.m_fSumHF / blocks)};
+}
+
 void cDTMFdecoder::PushSymbolToReceiveBuffer(int32_t symbol)
 {
-    if (m_NSymbolsInReceiveBuf < m_NSymbolsMaxReceiveBuf) m_ReceiveBuf[m_NSymbolsInReceiveBuf++] = symbol;
+    PushEventToReceiveBuffer(sToneEvent{symbol, 0, 0, 0.0f, 0.0f});
+}
+
+void cDTMFdecoder::PushEventToReceiveBuffer(const sToneEvent& event)
+{
+    if (m_NSymbolsInReceiveBuf < m_NSymbolsMaxReceiveBuf) m_ReceiveBuf[m_NSymbolsInReceiveBuf++] = event;
     if (m_NSymbolsInReceiveBuf == m_NSymbolsMaxReceiveBuf) m_bReceiveBufFull = 1;
 }
 
 int32_t cDTMFdecoder::PopSymbolFromReceiveBuffer(int32_t* remaining)
 {
+    return PopEventFromReceiveBuffer(nullptr, remaining);
+}
+
+int32_t cDTMFdecoder::PopEventFromReceiveBuffer(sToneEvent* event, int32_t* remaining)
+{
     if (m_bInitialized == 0 || m_NSymbolsMaxReceiveBuf <= 0 || m_NSymbolsInReceiveBuf <= 0 ||
-        m_ReceiveBuf[0] == kEmptySlot)
+        m_ReceiveBuf[0].symbol == kEmptySlot)
         return -1;
-    const int32_t symbol = m_ReceiveBuf[0];
+    const sToneEvent oldest = m_ReceiveBuf[0];
     for (int32_t k = 1; k < m_NSymbolsInReceiveBuf; ++k) m_ReceiveBuf[k - 1] = m_ReceiveBuf[k];
-    m_ReceiveBuf[m_NSymbolsInReceiveBuf - 1] = kEmptySlot;
+    m_ReceiveBuf[m_NSymbolsInReceiveBuf - 1] = sToneEvent{kEmptySlot, 0, 0, 0.0f, 0.0f};
     --m_NSymbolsInReceiveBuf;
     m_bReceiveBufFull = m_NSymbolsInReceiveBuf >= m_NSymbolsMaxReceiveBuf ? 1 : 0;
     if (remaining != nullptr) *remaining = m_NSymbolsInReceiveBuf;
-    return symbol;
+    if (event != nullptr) *event = oldest;
+    return oldest.symbol;
 }
 
 int32_t cDTMFdecoder::GetReceiveBufferSizeInSymbols() const
@@ -160,7 +188,7 @@ int32_t cDTMFdecoder::GetNumberOfSymbolsInReceiveBuffer() const
 int32_t cDTMFdecoder::GetSymbolInReceiveBuffer(int32_t index) const
 {
     if (m_bInitialized == 0 || index < 0 || index >= m_NSymbolsMaxReceiveBuf) return -1;
-    return m_ReceiveBuf[index];
+    return m_ReceiveBuf[index].symbol;
 }
 
 }  // namespace dtmf

@@ -14,6 +14,10 @@ void cSymbolInfo::Merge(const cSymbolInfo& block)
     m_fCrossReLF += block.m_fCrossReLF;
     m_fCrossImHF += block.m_fCrossImHF;
     m_fCrossReHF += block.m_fCrossReHF;
+    m_nEndSample = block.m_nEndSample;
+    m_fSumLF += block.m_fSumLF;
+    m_fSumHF += block.m_fSumHF;
+    m_nMeasuredBlocks += block.m_nMeasuredBlocks;
 }
 
 }  // namespace dtmf

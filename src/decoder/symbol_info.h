@@ -20,6 +20,15 @@ struct cSymbolInfo {
     float m_fCrossReLF = 0.0f;
     float m_fCrossImHF = 0.0f;
     float m_fCrossReHF = 0.0f;
+    // Where the run lies, in samples of the burst detector's stream (the
+    // first block's start, the last block's end), and the band amplitudes
+    // summed over its blocks that named a symbol: they describe the run and
+    // take no part in any decision.
+    int64_t m_nFirstSample = 0;
+    int64_t m_nEndSample = 0;
+    float m_fSumLF = 0.0f;
+    float m_fSumHF = 0.0f;
+    int32_t m_nMeasuredBlocks = 0;
 
     // Adds a record with the same decision to this run; the symbol stays.
     void Merge(const cSymbolInfo& block);

@@ -1,6 +1,6 @@
-// The twelve exported functions: each looks its object up by handle and
-// kind, forwards the call, and answers its failure value when the lookup
-// fails. Nothing here throws or prints.
+// The twelve exported functions and the extension DTMF_PopSymbolEvent: each
+// looks its object up by handle and kind, forwards the call, and answers its
+// failure value when the lookup fails. Nothing here throws or prints.
 #include "dtmf.h"
 
 #include "coder/dtmf_coder.h"
@@ -125,6 +125,24 @@ DTMF_API int32_t DTMF_CALL DTMF_PopSymbolFromReceiveBuffer(int32_t handle, int32
 {
     const auto decoder = dtmf::FindDecoder(handle);
     return decoder ? decoder->PopSymbolFromReceiveBuffer(pRemaining) : -1;
+}
+
+DTMF_API int32_t DTMF_CALL DTMF_PopSymbolEvent(int32_t handle, DTMF_SymbolEvent* event) noexcept
+{
+    // Checked before the lookup: a record too small to hold the fields
+    // costs the host no symbol.
+    if (event == nullptr || event->m_nSize < static_cast<int32_t>(sizeof(DTMF_SymbolEvent))) return -1;
+    const auto decoder = dtmf::FindDecoder(handle);
+    if (!decoder) return -1;
+    dtmf::sToneEvent received{};
+    const int32_t symbol = decoder->PopEventFromReceiveBuffer(&received, nullptr);
+    if (symbol < 0) return -1;
+    event->m_nSymbol = symbol;
+    event->m_nStartFrame = received.startFrame;
+    event->m_nEndFrame = received.endFrame;
+    event->m_fLowLevel = received.lowLevelDb;
+    event->m_fHighLevel = received.highLevelDb;
+    return symbol;
 }
 
 DTMF_API int32_t DTMF_CALL DTMF_DeleteObject(int32_t handle) noexcept

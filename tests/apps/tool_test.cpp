@@ -42,10 +42,13 @@ RecordingShape CleanShape(int rate)
     return shape;
 }
 
-// The first line of detect's text output for one file.
-std::string FirstLine(const std::string& text)
+// The last line of detect's text output: for one file, its summary
+// "FILE: SYMBOLS" after the lines of its symbols.
+std::string Summary(const std::string& text)
 {
-    return text.substr(0, text.find('\n'));
+    const std::size_t end = text.empty() || text.back() != '\n' ? text.size() : text.size() - 1;
+    const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
 }
 
 class ToolTest : public ::testing::Test {
@@ -74,7 +77,7 @@ TEST_P(RoundTripTest, DetectPrintsWhatGenerateRendered)
     EXPECT_EQ(generated.out + generated.err, "");
     const RunResult detected = Run(std::string("detect ") + c.file);
     ASSERT_EQ(detected.status, 0) << detected.err;
-    EXPECT_EQ(FirstLine(detected.out), std::string(c.file) + ": " + kAllSymbols);
+    EXPECT_EQ(Summary(detected.out), std::string(c.file) + ": " + kAllSymbols);
     EXPECT_EQ(detected.err, "");
 }
 
@@ -85,33 +88,45 @@ INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest,
 TEST_F(ToolTest, SymbolsAreCaseInsensitiveAndCommasArePauses)
 {
     ASSERT_EQ(Run("generate 'abcd,,1*#' --silence 200 -o t.wav").status, 0);
-    EXPECT_EQ(FirstLine(Run("detect t.wav").out), "t.wav: ABCD1*#");
+    EXPECT_EQ(Summary(Run("detect t.wav").out), "t.wav: ABCD1*#");
 }
 
-TEST_F(ToolTest, JsonGivesTheTimeEachSymbolWasAccepted)
+TEST_F(ToolTest, JsonGivesEachTonesStartDurationAndLevels)
 {
-    // 40 ms tones, 40 ms pauses: tone k ends at 80 k + 40 ms; the decoder
-    // accepts it once the trailing pause has lasted long enough.
+    // The coder's 40 ms tones start every 80 ms and fade out from 30 ms on;
+    // both receivers place and measure them alike, and accept each once its
+    // trailing pause has lasted long enough.
     ASSERT_EQ(Run("generate '" + kAllSymbols + "' -o t.wav").status, 0);
-    const RunResult detected = Run("detect --json t.wav");
-    ASSERT_EQ(detected.status, 0) << detected.err;
-    const nlohmann::json report = nlohmann::json::parse(detected.out);
-    ASSERT_EQ(report["files"].size(), 1u);
-    const nlohmann::json& file = report["files"][0];
-    EXPECT_EQ(file["file"], "t.wav");
-    EXPECT_EQ(file["sample_rate"], 44100);
-    EXPECT_EQ(file["channels"], 1);
-    EXPECT_EQ(file["symbols"], kAllSymbols);
-    EXPECT_DOUBLE_EQ(file["duration"].get<double>(), 1.28);
-    ASSERT_EQ(file["detections"].size(), kAllSymbols.size());
-    for (std::size_t k = 0; k < kAllSymbols.size(); ++k) {
-        const nlohmann::json& d = file["detections"][k];
-        EXPECT_EQ(d["symbol"], std::string(1, kAllSymbols[k]));
-        const double time = d["time"].get<double>();
-        const double toneEnd = 0.080 * static_cast<double>(k) + 0.040;
-        EXPECT_GE(time, toneEnd) << k;
-        EXPECT_LE(time, toneEnd + 0.040) << k;
-        EXPECT_DOUBLE_EQ(time * 1000.0, static_cast<double>(static_cast<long>(time * 1000.0 + 0.5))) << k;
+    for (const char* receiver : {"telephone", "standard"}) {
+        SCOPED_TRACE(receiver);
+        const RunResult detected = Run(std::string("detect --json --receiver ") + receiver + " t.wav");
+        ASSERT_EQ(detected.status, 0) << detected.err;
+        const nlohmann::json report = nlohmann::json::parse(detected.out);
+        EXPECT_EQ(report["receiver"], receiver);
+        EXPECT_EQ(report["library_version"], "3.9.4.0");
+        EXPECT_TRUE(report["settings"].contains("min_tone_ms"));
+        ASSERT_EQ(report["files"].size(), 1u);
+        const nlohmann::json& file = report["files"][0];
+        EXPECT_EQ(file["file"], "t.wav");
+        EXPECT_EQ(file["sample_rate"], 44100);
+        EXPECT_EQ(file["decoded_rate"], 44100);
+        EXPECT_EQ(file["channels"], 1);
+        EXPECT_EQ(file["channel"], "left");
+        EXPECT_EQ(file["symbols"], kAllSymbols);
+        EXPECT_DOUBLE_EQ(file["duration"].get<double>(), 1.28);
+        ASSERT_EQ(file["detections"].size(), kAllSymbols.size());
+        for (std::size_t k = 0; k < kAllSymbols.size(); ++k) {
+            const nlohmann::json& d = file["detections"][k];
+            EXPECT_EQ(d["symbol"], std::string(1, kAllSymbols[k]));
+            EXPECT_NEAR(d["start"].get<double>(), 0.080 * static_cast<double>(k), 0.005) << k;
+            EXPECT_NEAR(d["duration"].get<double>(), 0.032, 0.005) << k;
+            EXPECT_GE(d["accepted"].get<double>(), d["end"].get<double>()) << k;
+            EXPECT_LE(d["accepted"].get<double>(), d["end"].get<double>() + 0.060) << k;
+            // Each tone peaks at half the -12 dB sum; the standard
+            // receiver's band filters lose up to 3 dB at their edges.
+            EXPECT_NEAR(d["low_level_db"].get<double>(), -18.0, 3.0) << k;
+            EXPECT_NEAR(d["high_level_db"].get<double>(), -18.0, 3.0) << k;
+        }
     }
 }
 
@@ -121,21 +136,30 @@ TEST_F(ToolTest, KeypadPresetDecodesATelephoneRecordingAt8kHz)
     shape.seed = 2;
     ASSERT_TRUE(WritePcm16(File("keys.wav"), KeypadSignal(kPresses, shape), shape.rate, 1));
 
-    const RunResult keypad = Run("detect --preset keypad --json keys.wav");
-    ASSERT_EQ(keypad.status, 0) << keypad.err;
-    const nlohmann::json file = nlohmann::json::parse(keypad.out)["files"][0];
-    EXPECT_EQ(file["sample_rate"], 8000);
-    EXPECT_EQ(file["symbols"], Keys(kPresses));
-    // Times are those of the file, though the decoder ran at 48000 Hz.
+    // The telephone receiver by default, at the file's rate; the standard
+    // receiver with the keypad preset, resampled to 48000 Hz. Times are
+    // those of the file either way.
     const std::vector<double> ends = PressEnds(kPresses, shape);
-    ASSERT_EQ(file["detections"].size(), ends.size());
-    for (std::size_t k = 0; k < ends.size(); ++k) {
-        const double time = file["detections"][k]["time"].get<double>();
-        EXPECT_GE(time, ends[k]) << k;
-        EXPECT_LE(time, ends[k] + 0.050) << k;
+    for (const char* arguments : {"", "--preset keypad "}) {
+        SCOPED_TRACE(arguments);
+        const RunResult r = Run(std::string("detect --json ") + arguments + "keys.wav");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json file = nlohmann::json::parse(r.out)["files"][0];
+        EXPECT_EQ(file["sample_rate"], 8000);
+        EXPECT_EQ(file["decoded_rate"], *arguments == '\0' ? 8000 : 48000);
+        EXPECT_EQ(file["symbols"], Keys(kPresses));
+        ASSERT_EQ(file["detections"].size(), ends.size());
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+            const nlohmann::json& d = file["detections"][k];
+            EXPECT_NEAR(d["start"].get<double>() + 0.001 * kPresses[k].toneMs, ends[k], 0.012) << k;
+            EXPECT_NEAR(d["end"].get<double>(), ends[k], 0.012) << k;
+            EXPECT_GE(d["accepted"].get<double>(), ends[k]) << k;
+            EXPECT_LE(d["accepted"].get<double>(), ends[k] + 0.060) << k;
+        }
     }
-    // The default settings take tones of at most 50 ms: the presses are lost.
-    EXPECT_EQ(FirstLine(Run("detect keys.wav").out), "keys.wav: (no symbols)");
+    // The standard receiver's defaults take tones of at most 50 ms: the
+    // presses are lost.
+    EXPECT_EQ(Summary(Run("detect --preset default keys.wav").out), "keys.wav: (no symbols)");
 }
 
 TEST_F(ToolTest, KeypadPresetCopesWithLevelTwistAndNoise)
@@ -153,7 +177,7 @@ TEST_F(ToolTest, KeypadPresetCopesWithLevelTwistAndNoise)
         shape.noiseDb = c.noiseDb;
         shape.seed = c.seed;
         ASSERT_TRUE(WritePcm16(File("keys.wav"), KeypadSignal(kPresses, shape), shape.rate, 1));
-        EXPECT_EQ(FirstLine(Run("detect --preset keypad keys.wav").out), "keys.wav: " + Keys(kPresses))
+        EXPECT_EQ(Summary(Run("detect --preset keypad keys.wav").out), "keys.wav: " + Keys(kPresses))
             << "level " << c.levelDb << " twist " << c.twistDb << " noise " << c.noiseDb;
     }
 }
@@ -163,11 +187,11 @@ TEST_F(ToolTest, RawPcmPipesFromGenerateIntoDetect)
     const RunResult pcm16 = RunShell(m_Dir.Path(), Tool() + " generate 1A5# -o - | " + Tool() +
                                                        " detect -t raw -r 44100 -c 1 -b 16 -");
     EXPECT_EQ(pcm16.status, 0) << pcm16.err;
-    EXPECT_EQ(FirstLine(pcm16.out), "(standard input): 1A5#");
+    EXPECT_EQ(Summary(pcm16.out), "(standard input): 1A5#");
     const RunResult pcm24 = RunShell(m_Dir.Path(), Tool() + " generate 1A5# -r 48000 -b 24 -o - | " + Tool() +
                                                        " detect -t raw -r 48000 -c 1 -b 24 -");
     EXPECT_EQ(pcm24.status, 0) << pcm24.err;
-    EXPECT_EQ(FirstLine(pcm24.out), "(standard input): 1A5#");
+    EXPECT_EQ(Summary(pcm24.out), "(standard input): 1A5#");
     // 16-bit samples are two bytes each: 1A5# at 40/40 ms is 4 x 3528.
     EXPECT_EQ(RunShell(m_Dir.Path(), Tool() + " generate 1A5# -o - | wc -c").out, "28224\n");
 }
@@ -185,12 +209,23 @@ TEST_F(ToolTest, ChannelChoosesWhatTheDecoderHears)
     ASSERT_TRUE(WritePcm16(File("same.wav"), same, shape.rate, 2));
     ASSERT_TRUE(WritePcm16(File("right.wav"), right, shape.rate, 2));
 
-    // Both channels as they stand: the decoder hears left minus right.
-    EXPECT_EQ(FirstLine(Run("detect same.wav").out), "same.wav: (no symbols)");
-    EXPECT_EQ(FirstLine(Run("detect --channel left same.wav").out), "same.wav: 147");
-    EXPECT_EQ(FirstLine(Run("detect --channel right right.wav").out), "right.wav: 147");
-    EXPECT_EQ(FirstLine(Run("detect --channel left right.wav").out), "right.wav: (no symbols)");
-    EXPECT_EQ(FirstLine(Run("detect right.wav").out), "right.wav: 147");
+    // Identical channels would cancel in left minus right: one is decoded.
+    EXPECT_EQ(Summary(Run("detect same.wav").out), "same.wav: 147");
+    const nlohmann::json identical = nlohmann::json::parse(Run("detect --json same.wav").out)["files"][0];
+    EXPECT_EQ(identical["channel"], "left");
+    EXPECT_EQ(identical["channel_reason"], "channels identical");
+    EXPECT_EQ(Summary(Run("detect --channel left same.wav").out), "same.wav: 147");
+    EXPECT_EQ(Summary(Run("detect --channel right right.wav").out), "right.wav: 147");
+    EXPECT_EQ(Summary(Run("detect --channel left right.wav").out), "right.wav: (no symbols)");
+    EXPECT_EQ(Summary(Run("detect right.wav").out), "right.wav: 147");
+    const nlohmann::json silent = nlohmann::json::parse(Run("detect --json right.wav").out)["files"][0];
+    EXPECT_EQ(silent["channel"], "right");
+    EXPECT_EQ(silent["channel_reason"], "left channel silent");
+    // On a pipe the channels are compared over the first second.
+    const RunResult piped = RunShell(m_Dir.Path(), "cat same.wav | " + Tool() + " detect --json -");
+    const nlohmann::json pipe = nlohmann::json::parse(piped.out)["files"][0];
+    EXPECT_EQ(pipe["symbols"], "147");
+    EXPECT_EQ(pipe["channel_reason"], "channels identical in the first second");
 }
 
 TEST_F(ToolTest, ASilentChannel1GivesTheSameReportWhicheverWayItIsFed)
@@ -249,21 +284,29 @@ TEST_F(ToolTest, HelpShowsEveryOptionWithDefaultsAndBothPresets)
     for (const char* text : {"--preset", "--min-tone", "--max-tone", "--min-pause", "--max-pause", "--min-burst-level",
                              "--min-tone-level", "--max-twist", "--silence-level", "--max-freq-deviation",
                              "--good-freq-deviation", "--valid-block-ratio", "--majority-ratio", "--noise-level",
-                             "--dither", "--channel", "--json", "default", "keypad"}) {
+                             "--dither", "--channel", "--json", "--receiver", "--jobs", "telephone", "standard",
+                             "default", "keypad", "recordings"}) {
         EXPECT_NE(detect.out.find(text), std::string::npos) << text;
     }
-    // The preset table: each setting's value under default, then keypad.
-    EXPECT_NE(detect.out.find("--max-tone                    50      5000"), std::string::npos) << detect.out;
+    const RunResult version = Run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "dtmf 3.9.4, library 3.9.4.0\n");
+    // The settings table: each setting's value for the telephone receiver,
+    // then under default and keypad.
+    EXPECT_NE(detect.out.find("--max-tone                  5000        50      5000"), std::string::npos) << detect.out;
 }
 
 TEST_F(ToolTest, OptionsOverrideThePreset)
 {
     // 100 ms tones are too long for the default preset unless --max-tone
-    // allows them.
+    // allows them; the telephone receiver takes them as they are, and not
+    // when --max-tone says no.
     ASSERT_EQ(Run("generate 123 --tone 100 -o t.wav").status, 0);
-    EXPECT_EQ(FirstLine(Run("detect t.wav").out), "t.wav: (no symbols)");
-    EXPECT_EQ(FirstLine(Run("detect --max-tone 120 t.wav").out), "t.wav: 123");
-    EXPECT_EQ(FirstLine(Run("detect --preset keypad --max-tone 60 t.wav").out), "t.wav: (no symbols)");
+    EXPECT_EQ(Summary(Run("detect t.wav").out), "t.wav: 123");
+    EXPECT_EQ(Summary(Run("detect --max-tone 40 t.wav").out), "t.wav: (no symbols)");
+    EXPECT_EQ(Summary(Run("detect --preset default t.wav").out), "t.wav: (no symbols)");
+    EXPECT_EQ(Summary(Run("detect --preset default --max-tone 120 t.wav").out), "t.wav: 123");
+    EXPECT_EQ(Summary(Run("detect --preset keypad --max-tone 60 t.wav").out), "t.wav: (no symbols)");
 }
 
 struct BadInput {
@@ -284,6 +327,10 @@ protected:
         ASSERT_EQ(Run("generate 123 -o mono.wav").status, 0);
         ASSERT_EQ(RunShell(m_Dir.Path(), "echo 'not audio' > text.wav && mkdir folder.wav").status, 0);
         ASSERT_TRUE(WritePcm16(File("three.wav"), std::vector<double>(3 * 800, 0.0), 8000, 3));
+        // Headers that claim rates no recording has.
+        ASSERT_TRUE(WritePcm16(File("one_hz.wav"), std::vector<double>(800, 0.0), 1, 1));
+        ASSERT_TRUE(WritePcm16(File("fast.wav"), std::vector<double>(800, 0.0), 768000, 1));
+        ASSERT_EQ(RunShell(m_Dir.Path(), Tool() + " generate 12 -o - > keys.raw").status, 0);
     }
 };
 
@@ -323,7 +370,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"generate 12", 2, "--output is required"},
         BadInput{"detect --min-tone 19 mono.wav", 2, "--min-tone"},
         BadInput{"detect --max-pause 5001 mono.wav", 2, "--max-pause"},
-        BadInput{"detect --min-tone 60 mono.wav", 2, "--min-tone (60 ms) is above --max-tone (50 ms)"},
+        BadInput{"detect --preset default --min-tone 60 mono.wav", 2,
+                 "--min-tone (60 ms) is above --max-tone (50 ms)"},
+        BadInput{"detect --receiver telephone --preset keypad mono.wav", 2, "--preset names settings of the standard"},
+        BadInput{"detect --receiver fast mono.wav", 2, "--receiver"},
+        BadInput{"detect -j 0 mono.wav", 2, "--jobs"},
+        BadInput{"detect --max-freq-deviation 20 mono.wav", 1, "mono.wav: the decoder refused these settings"},
+        BadInput{"detect one_hz.wav", 1, "one_hz.wav: sample rate 1 Hz is outside 4000..384000 Hz"},
+        BadInput{"detect fast.wav", 1, "fast.wav: sample rate 768000 Hz is outside 4000..384000 Hz"},
+        BadInput{"detect -t raw -r 2000 -c 1 -b 16 mono.wav", 2, "--rate"},
+        BadInput{"detect keys.raw", 1, "keys.raw: not an audio file libsndfile reads (Format not recognised.); "
+                                       "for headerless PCM use -t raw -r RATE -c CHANNELS -b BITS"},
         BadInput{"detect --valid-block-ratio 1.5 mono.wav", 2, "--valid-block-ratio"},
         BadInput{"detect --max-twist nan mono.wav", 2, "--max-twist"},
         BadInput{"detect --min-tone 40.5 mono.wav", 2, "--min-tone"},
@@ -350,7 +407,7 @@ TEST_F(ToolTest, AGoodFileIsReportedThoughAnotherFails)
     ASSERT_EQ(Run("generate 42 -o a.wav").status, 0);
     const RunResult result = Run("detect missing.wav a.wav");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(FirstLine(result.out), "a.wav: 42");
+    EXPECT_EQ(Summary(result.out), "a.wav: 42");
 }
 
 }  // namespace

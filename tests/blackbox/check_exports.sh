@@ -1,6 +1,6 @@
 #!/bin/sh
 # Usage: check_exports.sh NM LIBRARY
-# Passes when LIBRARY defines exactly the twelve DTMF_ functions as dynamic
+# Passes when LIBRARY defines exactly the twelve DTMF_ functions and the extension DTMF_PopSymbolEvent as dynamic
 # symbols, besides the few symbols the linker itself adds.
 set -u
 nm_tool=$1
@@ -17,6 +17,7 @@ DTMF_GetOutputBufferSize
 DTMF_GetReceiveBufferSizeInSymbols
 DTMF_GetSymbolInReceiveBuffer
 DTMF_IsReceiveBufferFull
+DTMF_PopSymbolEvent
 DTMF_PopSymbolFromReceiveBuffer"
 
 table=$("$nm_tool" -D --defined-only "$library") || { echo "cannot read $library"; exit 1; }

@@ -70,6 +70,16 @@ const std::vector<HandleExport>& DecoderExports()
          -1},
         {"DTMF_PopSymbolFromReceiveBuffer, no count",
          [](int32_t h) { return intptr_t{DTMF_PopSymbolFromReceiveBuffer(h, nullptr)}; }, -1},
+        {"DTMF_PopSymbolEvent",
+         [](int32_t h) {
+             DTMF_SymbolEvent event{};
+             event.m_nSize = sizeof event;
+             event.m_nSymbol = 12345;
+             const int32_t symbol = DTMF_PopSymbolEvent(h, &event);
+             EXPECT_EQ(event.m_nSymbol, 12345) << "written on failure";
+             return intptr_t{symbol};
+         },
+         -1},
     };
     return exports;
 }

@@ -1,0 +1,175 @@
+// Tests of the dtmf tool as a stream: symbols appear while the input is
+// still open, a signal ends it with what it found, a failed write to
+// standard output is an error, files decoded in parallel keep their order,
+// and input no recording has is refused or repaired.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tool_runner.h"
+
+namespace dtmf_tool_test {
+namespace {
+
+class ToolStreamTest : public ::testing::Test {
+protected:
+    RunResult Shell(const std::string& script) { return RunShell(m_Dir.Path(), script); }
+    RunResult Run(const std::string& arguments) { return RunTool(m_Dir.Path(), arguments); }
+
+    cScratchDirectory m_Dir;
+};
+
+// Raw 16-bit mono at 44100 Hz, as `generate -o -` writes it.
+const char kRawInput[] = " detect -t raw -r 44100 -c 1 -b 16 ";
+
+TEST_F(ToolStreamTest, EachSymbolIsPrintedWhileTheInputIsStillOpen)
+{
+    // The writer holds the pipe open after the first symbols until the tool
+    // has printed the first (or 10 s have passed), then sends the rest.
+    ASSERT_EQ(Run("generate 12 -o - > first.raw && " + Tool() + " generate 34 -o - > rest.raw").status, 0);
+    const RunResult r = Shell("{ cat first.raw; i=0; until grep -q ' 1 ' out.txt 2>/dev/null; do "
+                              "i=$((i+1)); [ $i -gt 200 ] && { echo late > late.txt; break; }; sleep 0.05; done; "
+                              "cat rest.raw; } | " + Tool() + kRawInput + "- > out.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(FileExists(m_Dir.File("late.txt"))) << "the first symbols waited for the end of input";
+    const std::string out = ReadFile(m_Dir.File("out.txt"));
+    EXPECT_NE(out.find("(standard input): 1234\n"), std::string::npos) << out;
+}
+
+TEST_F(ToolStreamTest, ASignalInTheMiddlePrintsWhatWasFound)
+{
+    ASSERT_EQ(Run("generate 5678 -o - > keys.raw").status, 0);
+    struct Case {
+        const char* signal;
+        int status;
+        const char* options;
+    };
+    for (const Case& c : {Case{"INT", 130, ""}, Case{"TERM", 143, ""}, Case{"INT", 130, "--json "}}) {
+        SCOPED_TRACE(std::string(c.signal) + " " + c.options);
+        // The tool reads from a FIFO that stays open; once it has printed
+        // the first three symbols (or, with --json, after 1 s) it gets the
+        // signal. The last one waits for the pause after it, which the end
+        // the signal makes brings.
+        const std::string wait = *c.options != '\0' ? "sleep 1" : "i=0; until grep -q ' 7 ' out.txt; do "
+                                                                   "i=$((i+1)); [ $i -gt 200 ] && break; sleep 0.05; done";
+        const RunResult r = Shell("rm -f in out.txt; mkfifo in; " + Tool() + kRawInput + c.options +
+                                  "- < in > out.txt & pid=$!; exec 3>in; cat keys.raw >&3; " + wait +
+                                  "; kill -" + c.signal + " $pid; wait $pid; status=$?; exec 3>&-; exit $status");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::string out = ReadFile(m_Dir.File("out.txt"));
+        if (*c.options == '\0') {
+            EXPECT_NE(out.find("(standard input): 5678 (interrupted)\n"), std::string::npos) << out;
+        } else {
+            const nlohmann::json report = nlohmann::json::parse(out);
+            EXPECT_EQ(report["interrupted"], true);
+            EXPECT_EQ(report["files"][0]["symbols"], "5678");
+            EXPECT_EQ(report["files"][0]["interrupted"], true);
+        }
+    }
+}
+
+TEST_F(ToolStreamTest, AFailedWriteToStandardOutputIsAnError)
+{
+    ASSERT_EQ(Run("generate 12 -o t.wav").status, 0);
+    for (const char* options : {"", "--json "}) {
+        SCOPED_TRACE(options);
+        const RunResult r = Run(std::string("detect ") + options + "t.wav > /dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "dtmf: standard output: No space left on device\n");
+    }
+}
+
+TEST_F(ToolStreamTest, ParallelFilesAreReportedInTheirOrder)
+{
+    // A long file first, so that the short ones after it finish before it.
+    ASSERT_EQ(Run("generate '" + std::string(60, '9') + "' --pause 100 -o a.wav").status, 0);
+    std::string files = "a.wav";
+    for (const char* keys : {"1", "23", "456", "7890"}) {
+        const std::string name = std::string("f") + keys + ".wav";
+        ASSERT_EQ(Run(std::string("generate ") + keys + " -o " + name).status, 0);
+        files += " " + name;
+        if (keys[1] == '3') files += " missing.wav";
+    }
+    const RunResult one = Run("detect " + files);
+    const RunResult four = Run("detect -j 4 " + files);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(four.status, 1);
+    EXPECT_EQ(four.out, one.out);
+    EXPECT_NE(one.out.find("f23.wav: 23\nf456.wav"), std::string::npos) << one.out;
+
+    const RunResult json = Run("detect -j 4 --json " + files);
+    const nlohmann::json report = nlohmann::json::parse(json.out);
+    std::vector<std::string> order;
+    for (const nlohmann::json& f : report["files"]) order.push_back(f["file"]);
+    EXPECT_EQ(order, (std::vector<std::string>{"a.wav", "f1.wav", "f23.wav", "missing.wav", "f456.wav", "f7890.wav"}));
+    EXPECT_EQ(report["files"][0]["symbols"], std::string(60, '9'));
+    EXPECT_EQ(report["files"][3]["error"], "no such file");
+}
+
+// A mono 32-bit float WAV of samples.
+void WriteFloatWav(const std::string& path, const std::vector<float>& samples, uint32_t rate)
+{
+    std::ofstream out(path, std::ios::binary);
+    const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 4);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(3);  // IEEE float
+    u16(1);
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(32);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+TEST_F(ToolStreamTest, NonFiniteSamplesAreSilenceWithAWarning)
+{
+    // Two tones of key 5, 100 ms each, with NaN and infinities in the pause.
+    const uint32_t rate = 8000;
+    std::vector<float> samples(rate, 0.0f);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const bool tone = (t >= 0.1 && t < 0.2) || (t >= 0.5 && t < 0.6);
+        if (tone) samples[i] = static_cast<float>(0.25 * (std::sin(2 * M_PI * 770 * t) + std::sin(2 * M_PI * 1336 * t)));
+    }
+    samples[3000] = std::numeric_limits<float>::quiet_NaN();
+    samples[3001] = std::numeric_limits<float>::infinity();
+    samples[3002] = -std::numeric_limits<float>::infinity();
+    WriteFloatWav(m_Dir.File("nan.wav"), samples, rate);
+    const RunResult r = Run("detect --json nan.wav");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "dtmf: nan.wav: warning: 3 samples were NaN or infinite and were taken as silence\n");
+    const nlohmann::json file = nlohmann::json::parse(r.out)["files"][0];
+    EXPECT_EQ(file["symbols"], "55");
+    EXPECT_EQ(file["warnings"].size(), 1u);
+}
+
+TEST_F(ToolStreamTest, InterruptedGenerateLeavesNoTemporaryFile)
+{
+    // About 180 MB to write: the signal comes once the temporary file
+    // exists, while it is being written.
+    const RunResult r = Shell(Tool() + " generate '" + std::string(1000, '1') +
+                              "' --tone 1000 --pause 1000 -o big.wav & pid=$!; seen=no; "
+                              "while kill -0 $pid 2>/dev/null; do for f in .big.wav.*; do "
+                              "[ -e \"$f\" ] && { kill -TERM $pid; seen=yes; break 2; }; done; done; "
+                              "wait $pid; status=$?; echo $seen; exit $status");
+    EXPECT_EQ(r.out, "yes\n") << "the signal came too late to test";
+    EXPECT_EQ(r.status, 143);
+    EXPECT_EQ(CountEntries(m_Dir.Path()), 0);
+}
+
+}  // namespace
+}  // namespace dtmf_tool_test

@@ -319,7 +319,8 @@ bool cTelephoneReceiver::IsGlide() const
 void cTelephoneReceiver::OnBlock()
 {
     const int64_t newest = m_nBlocks - 1;
-    if (newest + 1 < kWindowBlocks) return;
+    // Before the stream's first blocks the ring holds zeros: silence, so
+    // that a tone from the first sample on is judged like any other.
     const int64_t n = m_Settings.m_nBlockLength;
     const int64_t blockEnd = m_nBlocks * n;
     // Windows are judged every kHopBlocks blocks; breaks are measured block

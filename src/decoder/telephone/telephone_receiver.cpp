@@ -32,6 +32,8 @@ constexpr int64_t kHopBlocks = 2;
 constexpr int32_t kGlideWindows = 16;
 constexpr float kGlide = 0.003f;
 constexpr float kGlideAgreement = 0.5f;
+constexpr float kOffTone = 0.01f;
+constexpr float kOffToneShare = 0.85f;
 constexpr int64_t kDialCheckBlocks = 4;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
 
@@ -212,6 +214,8 @@ void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start)
     m_nOtherRun = 0;
     m_nSame = m_nOther = m_nInside = 0;
     m_nGlideWindows = 0;
+    m_fShareSum = 0.0;
+    m_fLargestDeviation = 0.0f;
     m_fLowSum = m_fHighSum = 0.0;
     m_nPendingHead = m_nPendingCount = 0;
 }
@@ -228,6 +232,8 @@ void cTelephoneReceiver::Confirm(int64_t until)
             ++m_nInside;
             if (hop.symbol == m_nSymbol) {
                 ++m_nSame;
+                m_fShareSum += hop.share;
+                m_fLargestDeviation = std::max({m_fLargestDeviation, std::fabs(hop.lowDeviation), std::fabs(hop.highDeviation)});
                 m_fLowSum += hop.low;
                 m_fHighSum += hop.high;
                 if (m_nGlideWindows == 0) {
@@ -259,6 +265,9 @@ void cTelephoneReceiver::EndTone(int64_t end)
     if (static_cast<float>(m_nSame) < m_Settings.m_fValidRatio * static_cast<float>(m_nInside)) return;
     if (static_cast<float>(m_nOther) > m_Settings.m_fMajorityRatio * static_cast<float>(m_nSame + m_nOther)) return;
     if (IsGlide()) return;
+    // A tone well off its frequencies must be clean: harmonics of a voice
+    // that pass for a key sit off it and share the band with the others.
+    if (m_fLargestDeviation >= kOffTone && m_fShareSum < kOffToneShare * m_nSame) return;
     if (m_Sink == nullptr) return;
     sToneEvent event{m_nSymbol, m_nStart, end, LevelDb(m_fLowSum / m_nSame), LevelDb(m_fHighSum / m_nSame)};
     m_Sink(m_pContext, event);
@@ -377,7 +386,7 @@ void cTelephoneReceiver::PushHop(const sWindowResult& window, int64_t blockEnd)
     }
     m_Pending[(m_nPendingHead + m_nPendingCount) % kPending] = {blockEnd - kWindowBlocks * n, blockEnd, window.symbol,
                                                                window.lowAmplitude, window.highAmplitude, window.lowDeviation,
-                                                               window.highDeviation};
+                                                               window.highDeviation, window.share};
     ++m_nPendingCount;
     if (window.symbol == m_nSymbol) {
         m_fRefLow = window.lowAmplitude;

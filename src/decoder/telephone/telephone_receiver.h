@@ -54,6 +54,7 @@ private:
         float high;
         float lowDeviation;
         float highDeviation;
+        float share;
     };
 
     void Convert(const uint8_t* words, int32_t n, double* x);
@@ -103,6 +104,8 @@ private:
     // The measured frequencies of the tone's first counted windows and of
     // the last of its first kGlideWindows, as fractions off nominal.
     int32_t m_nGlideWindows = 0;
+    double m_fShareSum = 0.0;     // the counted windows' power shares
+    float m_fLargestDeviation = 0.0f;
     float m_fFirstLow = 0.0f, m_fFirstHigh = 0.0f, m_fLastLow = 0.0f, m_fLastHigh = 0.0f;
     sHop m_Pending[kPending] = {};
     int32_t m_nPendingHead = 0, m_nPendingCount = 0;

@@ -479,6 +479,7 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
                              high.amplitude * high.amplitude * m_BandShare[column];
     float bandPower = 0.0f;
     for (int m = 0; m < kBlocks; ++m) bandPower += m_Taper[m] * power[m];
+    result.share = bandPower > 0.0f ? pairInBand / bandPower : 0.0f;
     if (pairInBand < kPairShare * bandPower) return result;
     if (low.coherence < kPurity || high.coherence < kPurity) return result;
 

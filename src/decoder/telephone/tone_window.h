@@ -40,6 +40,7 @@ struct sWindowResult {
     float highAmplitude = 0.0f;
     float lowDeviation = 0.0f;   // fraction of the nominal frequency
     float highDeviation = 0.0f;
+    float share = 0.0f;      // the two tones' share of the band's power
 };
 
 class cToneWindow {

@@ -267,7 +267,7 @@ void cTelephoneReceiver::EndTone(int64_t end)
     if (IsGlide()) return;
     // A tone well off its frequencies must be clean: harmonics of a voice
     // that pass for a key sit off it and share the band with the others.
-    if (m_fLargestDeviation >= kOffTone && m_fShareSum < kOffToneShare * m_nSame) return;
+    if (m_fLargestDeviation >= kOffTone && m_fShareSum < kOffToneShare * static_cast<double>(m_nSame)) return;
     if (m_Sink == nullptr) return;
     sToneEvent event{m_nSymbol, m_nStart, end, LevelDb(m_fLowSum / m_nSame), LevelDb(m_fHighSum / m_nSame)};
     m_Sink(m_pContext, event);

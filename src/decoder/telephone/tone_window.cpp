@@ -65,7 +65,7 @@ int cToneWindow::Init(const cTelephoneSettings& settings)
     double centre[2] = {0.0, 0.0}, weight[2] = {0.0, 0.0};
     for (int m = 0; m < kBlocks; ++m) {
         const int half = m < kBlocks / 2 ? 0 : 1;
-        centre[half] += m_Taper[m] * m;
+        centre[half] += static_cast<double>(m_Taper[m]) * m;
         weight[half] += m_Taper[m];
     }
     m_fHalfSeparation = (centre[1] / weight[1] - centre[0] / weight[0]) * settings.m_fBlockSeconds;
@@ -163,8 +163,8 @@ DTMF_ALWAYS_INLINE void ZoomBody(const float* rampRe, const float* rampIm, int b
         const float* ri = rampIm + RampIndex(bin, m);
         for (int v = 0; v < kVectors; ++v) {
             Lanes a, b;
-            std::memcpy(&a, rr + 8 * v, sizeof a);
-            std::memcpy(&b, ri + 8 * v, sizeof b);
+            std::memcpy(&a, rr + static_cast<std::ptrdiff_t>(8) * v, sizeof a);
+            std::memcpy(&b, ri + static_cast<std::ptrdiff_t>(8) * v, sizeof b);
             sr[half][v] += zr * a - zi * b;
             si[half][v] += zr * b + zi * a;
         }
@@ -313,7 +313,7 @@ bool cToneWindow::FitDialTone(const float* const* re, const float* const* im, in
             const Complex o(re[m][kDialBin + e], im[m][kDialBin + e]);
             observed += std::norm(o);
             Complex column[kUnknowns];
-            for (int d = 0; d < kDialBins; ++d) {
+            for (std::ptrdiff_t d = 0; d < kDialBins; ++d) {
                 column[2 * d] = leak[e][d] + image[e][d];                      // times Re c_d
                 column[2 * d + 1] = Complex(0.0, 1.0) * (leak[e][d] - image[e][d]);  // times Im c_d
             }
@@ -349,36 +349,25 @@ bool cToneWindow::FitDialTone(const float* const* re, const float* const* im, in
         for (int j = c + 1; j < kUnknowns; ++j) v -= normal[c][j] * x[j];
         x[c] = v / normal[c][c];
     }
-    // What the fit explains: x' (M'o), the rest is the residual.
-    double explained = 0.0;
-    double rightAgain[kUnknowns] = {};
-    (void)rightAgain;
-    for (int d = 0; d < kDialBins; ++d) amplitude[d] = Complex(x[2 * d], x[2 * d + 1]);
-    // Residual = |o|^2 - 2 x'M'o + x'M'Mx = |o|^2 - x'M'o at the optimum;
-    // recomputed from the solution to stay clear of the eliminated system.
+    for (std::ptrdiff_t d = 0; d < kDialBins; ++d) amplitude[d] = Complex(x[2 * d], x[2 * d + 1]);
+    // What the two tones leave unexplained, block by block.
     double residual = 0.0;
-    for (int d = 0; d < kDialBins; ++d) (void)d;
-    {
-        Complex lk[kDialBins][kDialBins], im2[kDialBins][kDialBins];
-        for (int e = 0; e < kDialBins; ++e)
+    for (int e = 0; e < kDialBins; ++e)
+        for (int d = 0; d < kDialBins; ++d) {
+            const double wd = m_DialHz[d] / rate, we = m_DialHz[e] / rate;
+            leak[e][d] = 0.5 * turn((wd - we) * start) * Complex(m_DialLeakRe[e][d], m_DialLeakIm[e][d]);
+            image[e][d] = 0.5 * turn(-(wd + we) * start) * Complex(m_DialImageRe[e][d], m_DialImageIm[e][d]);
+        }
+    for (int m = 0; m < kBlocks; ++m)
+        for (int e = 0; e < kDialBins; ++e) {
+            Complex model = 0.0;
             for (int d = 0; d < kDialBins; ++d) {
-                const double wd = m_DialHz[d] / rate, we = m_DialHz[e] / rate;
-                lk[e][d] = 0.5 * turn((wd - we) * start) * Complex(m_DialLeakRe[e][d], m_DialLeakIm[e][d]);
-                im2[e][d] = 0.5 * turn(-(wd + we) * start) * Complex(m_DialImageRe[e][d], m_DialImageIm[e][d]);
+                model += leak[e][d] * amplitude[d] + image[e][d] * std::conj(amplitude[d]);
+                leak[e][d] *= leakStep[e][d];
+                image[e][d] *= imageStep[e][d];
             }
-        for (int m = 0; m < kBlocks; ++m)
-            for (int e = 0; e < kDialBins; ++e) {
-                Complex model = 0.0;
-                for (int d = 0; d < kDialBins; ++d) {
-                    model += lk[e][d] * amplitude[d] + im2[e][d] * std::conj(amplitude[d]);
-                    lk[e][d] *= leakStep[e][d];
-                    im2[e][d] *= imageStep[e][d];
-                }
-                const Complex o(re[m][kDialBin + e], im[m][kDialBin + e]);
-                residual += std::norm(o - model);
-                explained += std::norm(model);
-            }
-    }
+            residual += std::norm(Complex(re[m][kDialBin + e], im[m][kDialBin + e]) - model);
+        }
     return residual <= kDialResidual * observed;
 }
 

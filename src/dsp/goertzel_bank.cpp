@@ -20,7 +20,12 @@ int cGoertzelBank::Init(const double* frequencies, int32_t blockLength)
         const double w = kTwoPi * frequencies[b];
         m_Cos[b] = std::cos(w);
         m_Sin[b] = std::sin(w);
-        m_Coefficient[b] = 2.0 * m_Cos[b];
+        // Single precision: the resonators run in it (a block is short
+        // enough for its rounding to stay some 85 dB down).
+        m_Coefficient[b] = static_cast<float>(2.0 * m_Cos[b]);
+        const double later = static_cast<double>(blockLength - blockLength / 2);
+        m_ShiftRe[b] = std::cos(w * later);
+        m_ShiftIm[b] = std::sin(w * later);
         // sum_{n<N} e^{-jwn} = e^{-jw(N-1)/2} sin(wN/2) / sin(w/2); the
         // resonator's output is that sum times e^{jw(N-1)}.
         const double gain = std::sin(w * n / 2.0) / std::sin(w / 2.0);
@@ -36,11 +41,8 @@ int cGoertzelBank::Init(const double* frequencies, int32_t blockLength)
 
 void cGoertzelBank::Reset()
 {
-    m_nFilled = 0;
     const double n = static_cast<double>(m_nBlockLength);
     for (int b = 0; b < kGoertzelBins; ++b) {
-        m_S1[b] = 0.0;
-        m_S2[b] = 0.0;
         // The first block starts at sample 0: e^{-jw(N-1)}.
         const double w = std::atan2(m_Sin[b], m_Cos[b]);
         m_PhaseRe[b] = std::cos(w * (n - 1.0));
@@ -48,17 +50,12 @@ void cGoertzelBank::Reset()
     }
 }
 
-void cGoertzelBank::Run(const double* x, int32_t n)
-{
-    GoertzelResonate(m_Coefficient, m_S1, m_S2, x, n);
-    m_nFilled += n;
-}
-
 namespace {
 struct sBlockEnd {
     double scale, mean;
-    const double *cosine, *sine, *meanRe, *meanIm, *stepRe, *stepIm;
-    double *s1, *s2, *phaseRe, *phaseIm;
+    const float *first, *second;  // each chain's s1 (bins 0..15) and s2 (16..31)
+    const double *cosine, *sine, *shiftRe, *shiftIm, *meanRe, *meanIm, *stepRe, *stepIm;
+    double *phaseRe, *phaseIm;
     float *re, *im;
 };
 
@@ -69,23 +66,31 @@ DTMF_ALWAYS_INLINE void EndBlockBody(const sBlockEnd& e)
     typedef double Quad __attribute__((vector_size(32)));
     typedef float FloatQuad __attribute__((vector_size(16)));
 #define DTMF_LOAD(v, p) std::memcpy(&(v), (p), sizeof(Quad))
-    const Quad zero = {0.0, 0.0, 0.0, 0.0};
     for (int b = 0; b < kGoertzelBins; b += 4) {
-        Quad s1, s2, cosine, sine, meanRe, meanIm, pr, pi, stepRe, stepIm;
-        DTMF_LOAD(s1, e.s1 + b);
-        DTMF_LOAD(s2, e.s2 + b);
+        Quad cosine, sine, shiftRe, shiftIm, meanRe, meanIm, pr, pi, stepRe, stepIm;
         DTMF_LOAD(cosine, e.cosine + b);
         DTMF_LOAD(sine, e.sine + b);
+        DTMF_LOAD(shiftRe, e.shiftRe + b);
+        DTMF_LOAD(shiftIm, e.shiftIm + b);
         DTMF_LOAD(meanRe, e.meanRe + b);
         DTMF_LOAD(meanIm, e.meanIm + b);
         DTMF_LOAD(pr, e.phaseRe + b);
         DTMF_LOAD(pi, e.phaseIm + b);
         DTMF_LOAD(stepRe, e.stepRe + b);
         DTMF_LOAD(stepIm, e.stepIm + b);
-        // y = s1 - e^{-jw} s2, less the mean's share, turned to the
-        // stream's reference.
-        const Quad yr = s1 - cosine * s2 - e.mean * meanRe;
-        const Quad yi = sine * s2 - e.mean * meanIm;
+        FloatQuad fa1, fa2, fb1, fb2;
+        std::memcpy(&fa1, e.first + b, sizeof fa1);
+        std::memcpy(&fa2, e.first + kGoertzelBins + b, sizeof fa2);
+        std::memcpy(&fb1, e.second + b, sizeof fb1);
+        std::memcpy(&fb2, e.second + kGoertzelBins + b, sizeof fb2);
+        const Quad a1 = __builtin_convertvector(fa1, Quad), a2 = __builtin_convertvector(fa2, Quad);
+        const Quad b1 = __builtin_convertvector(fb1, Quad), b2 = __builtin_convertvector(fb2, Quad);
+        // Each chain's y = s1 - e^{-jw} s2; the first half's turned to the
+        // block's end and added to the second's; less the mean's share;
+        // turned to the stream's reference.
+        const Quad ar = a1 - cosine * a2, ai = sine * a2;
+        const Quad yr = ar * shiftRe - ai * shiftIm + (b1 - cosine * b2) - e.mean * meanRe;
+        const Quad yi = ar * shiftIm + ai * shiftRe + sine * b2 - e.mean * meanIm;
         const FloatQuad re = __builtin_convertvector(e.scale * (yr * pr - yi * pi), FloatQuad);
         const FloatQuad im = __builtin_convertvector(e.scale * (yr * pi + yi * pr), FloatQuad);
         std::memcpy(e.re + b, &re, sizeof re);
@@ -98,8 +103,6 @@ DTMF_ALWAYS_INLINE void EndBlockBody(const sBlockEnd& e)
         const Quad nextRe = nr * fix, nextIm = ni * fix;
         std::memcpy(e.phaseRe + b, &nextRe, sizeof nextRe);
         std::memcpy(e.phaseIm + b, &nextIm, sizeof nextIm);
-        std::memcpy(e.s1 + b, &zero, sizeof zero);
-        std::memcpy(e.s2 + b, &zero, sizeof zero);
     }
 #undef DTMF_LOAD
 }
@@ -110,17 +113,19 @@ DTMF_TARGET_AVX2 void EndBlockAvx2(const sBlockEnd& e) { EndBlockBody(e); }
 #endif
 }  // namespace
 
-void cGoertzelBank::EndBlock(double sum, float* re, float* im)
+void cGoertzelBank::Block(const float* x, double sum, float* re, float* im)
 {
+    float first[2 * kGoertzelBins], second[2 * kGoertzelBins];
+    GoertzelResonate(m_Coefficient, x, m_nBlockLength, first, second);
     const sBlockEnd e{2.0 / static_cast<double>(m_nBlockLength), sum / static_cast<double>(m_nBlockLength),
-                      m_Cos, m_Sin, m_MeanRe, m_MeanIm, m_StepRe, m_StepIm, m_S1, m_S2, m_PhaseRe, m_PhaseIm, re, im};
+                      first, second, m_Cos, m_Sin, m_ShiftRe, m_ShiftIm, m_MeanRe, m_MeanIm, m_StepRe, m_StepIm,
+                      m_PhaseRe, m_PhaseIm, re, im};
 #if DTMF_AVX2_LOOPS
     if (UseAvx2Loops())
         EndBlockAvx2(e);
     else
 #endif
         EndBlockPortable(e);
-    m_nFilled = 0;
 }
 
 }  // namespace dtmf

@@ -18,27 +18,24 @@ public:
     // frequencies in cycles per sample (0 < f < 0.5), blockLength >= 2.
     // 1 on success, 0 for a rejected argument (the bank is then unusable).
     int Init(const double* frequencies, int32_t blockLength);
+    // Back to the stream's first block.
     void Reset();
 
     int32_t BlockLength() const { return m_nBlockLength; }
-    // Samples still missing from the current block.
-    int32_t Remaining() const { return m_nBlockLength - m_nFilled; }
 
-    // Runs n samples (n <= Remaining()).
-    void Run(const double* x, int32_t n);
-    // When the block is full: each bin's amplitude (for a sine at the bin's
-    // frequency, its peak amplitude and phase) into re and im, given the
-    // sum of the block's samples; then starts the next block.
-    void EndBlock(double sum, float* re, float* im);
+    // One whole block of samples, and their sum: each bin's amplitude (for
+    // a sine at the bin's frequency, its peak amplitude and phase) into re
+    // and im; the next call takes the next block.
+    void Block(const float* x, double sum, float* re, float* im);
 
 private:
     int32_t m_nBlockLength = 0;
-    int32_t m_nFilled = 0;
-    double m_Coefficient[kGoertzelBins] = {};  // 2 cos w
-    double m_S1[kGoertzelBins] = {};
-    double m_S2[kGoertzelBins] = {};
+    float m_Coefficient[kGoertzelBins] = {};  // 2 cos w
     double m_Cos[kGoertzelBins] = {};
     double m_Sin[kGoertzelBins] = {};
+    // The first half's output turned to the block's end, e^{jw(N - h)}.
+    double m_ShiftRe[kGoertzelBins] = {};
+    double m_ShiftIm[kGoertzelBins] = {};
     // The block's mean seen by each bin: sum_n e^{-jwn} moved to the
     // resonator's reference, per unit of mean.
     double m_MeanRe[kGoertzelBins] = {};

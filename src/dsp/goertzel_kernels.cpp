@@ -8,14 +8,27 @@ namespace dtmf {
 
 namespace goertzel_kernels {
 
-void ResonatePortable(const double* coefficients, double* s1, double* s2, const double* x, int n)
+void ResonatePortable(const float* coefficients, const float* x, int n, float* first, float* second)
 {
-    for (int i = 0; i < n; ++i) {
+    const int half = n / 2;
+    float a1[kGoertzelBins] = {}, a2[kGoertzelBins] = {}, b1[kGoertzelBins] = {}, b2[kGoertzelBins] = {};
+    const auto step = [coefficients](float* s1, float* s2, float v) {
         for (int b = 0; b < kGoertzelBins; ++b) {
-            const double s0 = std::fma(coefficients[b], s1[b], x[i] - s2[b]);
+            const float s0 = std::fma(coefficients[b], s1[b], v - s2[b]);
             s2[b] = s1[b];
             s1[b] = s0;
         }
+    };
+    for (int i = 0; i < half; ++i) {
+        step(a1, a2, x[i]);
+        step(b1, b2, x[half + i]);
+    }
+    if (n - half > half) step(b1, b2, x[n - 1]);
+    for (int b = 0; b < kGoertzelBins; ++b) {
+        first[b] = a1[b];
+        first[kGoertzelBins + b] = a2[b];
+        second[b] = b1[b];
+        second[kGoertzelBins + b] = b2[b];
     }
 }
 
@@ -23,14 +36,14 @@ void ResonatePortable(const double* coefficients, double* s1, double* s2, const 
 
 bool UseAvx2Loops() { return fir_kernels::HasAvx2Fma(); }
 
-void GoertzelResonate(const double* coefficients, double* s1, double* s2, const double* x, int n)
+void GoertzelResonate(const float* coefficients, const float* x, int n, float* first, float* second)
 {
     // The FIR kernels' processor check also decides here, so that the
     // tests' switch to the portable kernels covers both.
     if (fir_kernels::HasAvx2Fma())
-        goertzel_kernels::ResonateAvx2(coefficients, s1, s2, x, n);
+        goertzel_kernels::ResonateAvx2(coefficients, x, n, first, second);
     else
-        goertzel_kernels::ResonatePortable(coefficients, s1, s2, x, n);
+        goertzel_kernels::ResonatePortable(coefficients, x, n, first, second);
 }
 
 }  // namespace dtmf

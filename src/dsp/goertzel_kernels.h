@@ -1,5 +1,5 @@
 // The inner loop of the Goertzel bank: a second-order resonator per bin,
-// run over a run of samples. The portable loop and the AVX2 loop give the
+// run over a block of samples. The portable loop and the AVX2 loop give the
 // same bits: each update is x - s2 rounded, then one fused multiply-add.
 #ifndef DTMF_DSP_GOERTZEL_KERNELS_H
 #define DTMF_DSP_GOERTZEL_KERNELS_H
@@ -24,11 +24,14 @@ namespace dtmf {
 constexpr int kGoertzelBins = 16;
 
 namespace goertzel_kernels {
-// s0 = fma(coefficient, s1, x - s2) per bin and sample; s1 and s2 carry the
-// two latest resonator values of each bin.
-void ResonatePortable(const double* coefficients, double* s1, double* s2, const double* x, int n);
+// One block of n samples through the resonators, in two chains that run
+// side by side: the first half and the second half (one sample longer when
+// n is odd), each from rest. s0 = fma(coefficient, s1, x - s2) per bin and
+// sample, in single precision; first and second receive each chain's two
+// latest values (s1 in [0..15], s2 in [16..31]).
+void ResonatePortable(const float* coefficients, const float* x, int n, float* first, float* second);
 // Falls back to the portable loop where AVX2/FMA is not available.
-void ResonateAvx2(const double* coefficients, double* s1, double* s2, const double* x, int n);
+void ResonateAvx2(const float* coefficients, const float* x, int n, float* first, float* second);
 }  // namespace goertzel_kernels
 
 // True where the AVX2 copies of such loops run (the FIR kernels' check,
@@ -36,7 +39,7 @@ void ResonateAvx2(const double* coefficients, double* s1, double* s2, const doub
 bool UseAvx2Loops();
 
 // The loop this processor runs best.
-void GoertzelResonate(const double* coefficients, double* s1, double* s2, const double* x, int n);
+void GoertzelResonate(const float* coefficients, const float* x, int n, float* first, float* second);
 
 }  // namespace dtmf
 

@@ -11,39 +11,42 @@ namespace dtmf {
 namespace goertzel_kernels {
 
 #if DTMF_GOERTZEL_AVX2
-static_assert(kGoertzelBins == 16, "four registers of four bins");
+static_assert(kGoertzelBins == 16, "two registers of eight bins");
 
-__attribute__((target("avx2,fma"))) void ResonateAvx2(const double* coefficients, double* s1, double* s2,
-                                                       const double* x, int n)
+__attribute__((target("avx2,fma"))) void ResonateAvx2(const float* coefficients, const float* x, int n,
+                                                       float* first, float* second)
 {
-    // Four independent resonator chains: each sample costs one fused
-    // multiply-add of latency per chain, and the chains overlap.
-    const __m256d c0 = _mm256_loadu_pd(coefficients);
-    const __m256d c1 = _mm256_loadu_pd(coefficients + 4);
-    const __m256d c2 = _mm256_loadu_pd(coefficients + 8);
-    const __m256d c3 = _mm256_loadu_pd(coefficients + 12);
-    __m256d a0 = _mm256_loadu_pd(s1), a1 = _mm256_loadu_pd(s1 + 4);
-    __m256d a2 = _mm256_loadu_pd(s1 + 8), a3 = _mm256_loadu_pd(s1 + 12);
-    __m256d b0 = _mm256_loadu_pd(s2), b1 = _mm256_loadu_pd(s2 + 4);
-    __m256d b2 = _mm256_loadu_pd(s2 + 8), b3 = _mm256_loadu_pd(s2 + 12);
-    for (int i = 0; i < n; ++i) {
-        const __m256d v = _mm256_broadcast_sd(x + i);
-        const __m256d n0 = _mm256_fmadd_pd(c0, a0, _mm256_sub_pd(v, b0));
-        const __m256d n1 = _mm256_fmadd_pd(c1, a1, _mm256_sub_pd(v, b1));
-        const __m256d n2 = _mm256_fmadd_pd(c2, a2, _mm256_sub_pd(v, b2));
-        const __m256d n3 = _mm256_fmadd_pd(c3, a3, _mm256_sub_pd(v, b3));
-        b0 = a0; b1 = a1; b2 = a2; b3 = a3;
-        a0 = n0; a1 = n1; a2 = n2; a3 = n3;
+    // Two registers of eight bins per chain, two chains a sample each per
+    // step: four independent chains of fused multiply-adds, which overlap.
+    const __m256 c0 = _mm256_loadu_ps(coefficients), c1 = _mm256_loadu_ps(coefficients + 8);
+    __m256 a10 = _mm256_setzero_ps(), a11 = a10, a20 = a10, a21 = a10;
+    __m256 b10 = a10, b11 = a10, b20 = a10, b21 = a10;
+    const int half = n / 2;
+    for (int i = 0; i < half; ++i) {
+        const __m256 u = _mm256_broadcast_ss(x + i), v = _mm256_broadcast_ss(x + half + i);
+        const __m256 na0 = _mm256_fmadd_ps(c0, a10, _mm256_sub_ps(u, a20));
+        const __m256 na1 = _mm256_fmadd_ps(c1, a11, _mm256_sub_ps(u, a21));
+        const __m256 nb0 = _mm256_fmadd_ps(c0, b10, _mm256_sub_ps(v, b20));
+        const __m256 nb1 = _mm256_fmadd_ps(c1, b11, _mm256_sub_ps(v, b21));
+        a20 = a10; a21 = a11; b20 = b10; b21 = b11;
+        a10 = na0; a11 = na1; b10 = nb0; b11 = nb1;
     }
-    _mm256_storeu_pd(s1, a0); _mm256_storeu_pd(s1 + 4, a1);
-    _mm256_storeu_pd(s1 + 8, a2); _mm256_storeu_pd(s1 + 12, a3);
-    _mm256_storeu_pd(s2, b0); _mm256_storeu_pd(s2 + 4, b1);
-    _mm256_storeu_pd(s2 + 8, b2); _mm256_storeu_pd(s2 + 12, b3);
+    if (n - half > half) {
+        const __m256 v = _mm256_broadcast_ss(x + n - 1);
+        const __m256 nb0 = _mm256_fmadd_ps(c0, b10, _mm256_sub_ps(v, b20));
+        const __m256 nb1 = _mm256_fmadd_ps(c1, b11, _mm256_sub_ps(v, b21));
+        b20 = b10; b21 = b11;
+        b10 = nb0; b11 = nb1;
+    }
+    _mm256_storeu_ps(first, a10); _mm256_storeu_ps(first + 8, a11);
+    _mm256_storeu_ps(first + 16, a20); _mm256_storeu_ps(first + 24, a21);
+    _mm256_storeu_ps(second, b10); _mm256_storeu_ps(second + 8, b11);
+    _mm256_storeu_ps(second + 16, b20); _mm256_storeu_ps(second + 24, b21);
 }
 #else
-void ResonateAvx2(const double* coefficients, double* s1, double* s2, const double* x, int n)
+void ResonateAvx2(const float* coefficients, const float* x, int n, float* first, float* second)
 {
-    ResonatePortable(coefficients, s1, s2, x, n);
+    ResonatePortable(coefficients, x, n, first, second);
 }
 #endif
 

@@ -54,7 +54,7 @@ int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, S
     for (int d = 0; d < kDialBins; ++d) frequencies[kDialBin + d] = kDialToneHz[d] / rate;
     if (m_Bank.Init(frequencies, m_Settings.m_nBlockLength) == 0) return 0;
     if (m_Window.Init(m_Settings) == 0) return 0;
-    m_BlockBuffer = AllocateArray<double>(static_cast<std::size_t>(m_Settings.m_nBlockLength));
+    m_BlockBuffer = AllocateArray<float>(static_cast<std::size_t>(m_Settings.m_nBlockLength));
     if (!m_BlockBuffer) {
         Free();
         return 0;
@@ -86,7 +86,7 @@ void cTelephoneReceiver::Free()
     m_nPendingHead = 0;
 }
 
-void cTelephoneReceiver::Convert(const uint8_t* words, int32_t n, double* x)
+void cTelephoneReceiver::Convert(const uint8_t* words, int32_t n, float* x)
 {
     // Stereo input is the difference of the channels, formed in integers
     // (exact); 32-bit words carry a 24-bit sample in their low three bytes.
@@ -95,13 +95,13 @@ void cTelephoneReceiver::Convert(const uint8_t* words, int32_t n, double* x)
             for (int32_t i = 0; i < n; ++i) {
                 int16_t w;
                 std::memcpy(&w, words + 2 * static_cast<std::ptrdiff_t>(i), sizeof w);
-                x[i] = w * m_fScale;
+                x[i] = static_cast<float>(w * m_fScale);
             }
         } else {
             for (int32_t i = 0; i < n; ++i) {
                 int16_t w[2];
                 std::memcpy(w, words + 4 * static_cast<std::ptrdiff_t>(i), sizeof w);
-                x[i] = (static_cast<int32_t>(w[0]) - static_cast<int32_t>(w[1])) * m_fScale;
+                x[i] = static_cast<float>((static_cast<int32_t>(w[0]) - static_cast<int32_t>(w[1])) * m_fScale);
             }
         }
     } else {
@@ -111,11 +111,11 @@ void cTelephoneReceiver::Convert(const uint8_t* words, int32_t n, double* x)
             std::memcpy(w, words + 4 * static_cast<std::ptrdiff_t>(i) * step, sizeof(int32_t) * static_cast<std::size_t>(step));
             const int32_t a = static_cast<int32_t>(static_cast<uint32_t>(w[0]) << 8) >> 8;
             const int32_t b = static_cast<int32_t>(static_cast<uint32_t>(w[1]) << 8) >> 8;
-            x[i] = (a - b) * m_fScale;
+            x[i] = static_cast<float>((a - b) * m_fScale);
         }
     }
     if (m_fNoiseAmplitude > 0.0f)
-        for (int32_t i = 0; i < n; ++i) x[i] += DitherNoise(m_fNoiseAmplitude);
+        for (int32_t i = 0; i < n; ++i) x[i] = static_cast<float>(x[i] + DitherNoise(m_fNoiseAmplitude));
 }
 
 int cTelephoneReceiver::Process(const void* samples, int32_t count)
@@ -137,10 +137,9 @@ int cTelephoneReceiver::Process(const void* samples, int32_t count)
         m_nFrames += n;
         if (m_nBuffered < length) break;
         m_nBuffered = 0;
-        const double* x = m_BlockBuffer.get();
-        m_Bank.Run(x, length);
+        const float* x = m_BlockBuffer.get();
         const int32_t slot = static_cast<int32_t>(m_nBlocks & (kRing - 1));
-        m_Bank.EndBlock(BlockSum(x, length), m_RingRe[slot], m_RingIm[slot]);
+        m_Bank.Block(x, BlockSum(x, length), m_RingRe[slot], m_RingIm[slot]);
         ++m_nBlocks;
         RemoveDialTone();
         m_RingPower[slot] = cToneWindow::BlockBandPower(m_RingRe[slot], m_RingIm[slot]);
@@ -149,7 +148,7 @@ int cTelephoneReceiver::Process(const void* samples, int32_t count)
     return 1;
 }
 
-double cTelephoneReceiver::BlockSum(const double* x, int32_t n)
+double cTelephoneReceiver::BlockSum(const float* x, int32_t n)
 {
     // Four running sums, by position in the block, then added in one order.
     double lanes[4] = {0.0, 0.0, 0.0, 0.0};

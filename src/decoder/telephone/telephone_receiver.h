@@ -57,8 +57,8 @@ private:
         float share;
     };
 
-    void Convert(const uint8_t* words, int32_t n, double* x);
-    static double BlockSum(const double* x, int32_t n);
+    void Convert(const uint8_t* words, int32_t n, float* x);
+    static double BlockSum(const float* x, int32_t n);
     void OnBlock();
     sWindowResult AnalyseNewestWindow() const;
     void RemoveDialTone();
@@ -81,7 +81,7 @@ private:
     double m_fScale = 0.0;
     int64_t m_nFrames = 0;      // frames fed so far
     int64_t m_nBlocks = 0;      // blocks completed
-    std::unique_ptr<double[]> m_BlockBuffer;  // the current block's samples
+    std::unique_ptr<float[]> m_BlockBuffer;  // the current block's samples
     int32_t m_nBuffered = 0;
     float m_RingRe[kRing][kGoertzelBins] = {};
     float m_RingIm[kRing][kGoertzelBins] = {};

@@ -3,9 +3,10 @@ works offline with nothing to fetch: it writes a wheel holding the Python
 sources and libdtmf.so.
 
 The library bundled is $DTMF_LIBRARY when set at install time (a file, or a
-folder holding libdtmf.so); otherwise it is built with CMake from the
-source tree around this folder (the library target only, in a temporary
-folder, with $DTMF_JOBS parallel jobs, 4 by default)."""
+folder holding libdtmf.so; an absolute path, since the build runs in
+python/); otherwise it is built with CMake from the source tree around this
+folder (the library target only, in a temporary folder, with $DTMF_JOBS
+parallel jobs, 4 by default)."""
 
 import base64
 import hashlib
@@ -58,7 +59,9 @@ def _library(workdir):
         path = Path(override)
         path = path / "libdtmf.so" if path.is_dir() else path
         if not path.is_file():
-            raise RuntimeError(f"DTMF_LIBRARY={override}: no such library")
+            # pip runs the build in python/, not where it was started.
+            hint = "" if path.is_absolute() else " (give an absolute path: the build runs in python/)"
+            raise RuntimeError(f"DTMF_LIBRARY={override}: no such library{hint}")
         return path.resolve()
     if not (_SOURCE_ROOT / "CMakeLists.txt").is_file():
         raise RuntimeError("no library to bundle: set DTMF_LIBRARY to a built libdtmf.so, or install "

@@ -3,7 +3,8 @@
 # packages.
 #   tools/setup.sh --core   the native build and its tests: compilers, test
 #                           and benchmark libraries, the tool's libraries,
-#                           numpy and pytest for the Python package
+#                           numpy, pytest, soundfile and Dask's distributed
+#                           scheduler for the Python package
 #   tools/setup.sh          also what CI checks beyond that: scipy for the
 #                           filter designer, the mingw-w64 cross compiler and
 #                           wine for the Windows DLL, clang for the fuzzers,
@@ -12,7 +13,8 @@
 set -euo pipefail
 
 core=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      libcli11-dev nlohmann-json3-dev libsndfile1-dev libsoxr-dev python3-numpy python3-pytest)
+      libcli11-dev nlohmann-json3-dev libsndfile1-dev libsoxr-dev python3-numpy python3-pytest python3-soundfile
+      python3-distributed python3-venv)
 extra=(python3-scipy g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev clang-tidy valgrind
        libspandsp-dev python3-matplotlib)
 wanted=("${core[@]}")

@@ -10,6 +10,12 @@ from ctypes import c_float, c_int16, c_int32, c_int64, c_void_p, POINTER
 VERSION_ID = 0x03090400
 SYMBOL_PAUSE = 16
 OPTION_DITHER = 2
+OPTION_TELEPHONE = 4
+OPTION_MONO = 8
+
+# The rates each receiver decodes natively.
+STANDARD_RATES = (44100, 48000)
+TELEPHONE_RATES = (8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000)
 
 
 class Parameters(ctypes.Structure):
@@ -93,11 +99,24 @@ DEFAULTS = {
     "m_fMajorityRatio": 0.25, "m_fNoiseLevel": -100.0,
 }
 
+# What DTMF_TelephoneParameters (inline in the header) fills in: the
+# defaults with these changed. Both copies are checked against the header
+# compiled (tests/test_receivers.py).
+TELEPHONE_DEFAULTS = {
+    **DEFAULTS,
+    "m_nSampleRate": 8000, "m_nMinToneDuration": 28, "m_nMaxToneDuration": 5000,
+    "m_nMinPauseDuration": 10, "m_nMaxPauseDuration": 5000, "m_fMinToneLevel": -48.0,
+    "m_fMinBurstLevel": -45.0, "m_fSilenceLevel": -60.0, "m_fMaxTwist": -10.0,
+    "m_fReserved": -8.0, "m_fGoodFreqDeviation": 2.0, "m_fMaxFreqDeviation": 3.0,
+    "m_fValidBlockRatio": 0.5, "m_fMajorityRatio": 0.25,
+}
 
-def default_parameters():
-    """A record with the library's defaults and zeroed derived fields."""
+
+def default_parameters(telephone=False):
+    """A record with the library's defaults (the telephone receiver's with
+    telephone=True) and zeroed derived fields."""
     params = Parameters()
-    for name, value in DEFAULTS.items():
+    for name, value in (TELEPHONE_DEFAULTS if telephone else DEFAULTS).items():
         setattr(params, name, value)
     return params
 

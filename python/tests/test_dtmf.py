@@ -1,4 +1,5 @@
 import ctypes
+import pickle
 
 import numpy as np
 import pytest
@@ -9,15 +10,17 @@ from dtmf import _native
 ALL = "0123456789ABCD*#"
 
 
+@pytest.mark.parametrize("receiver", dtmf.RECEIVERS)
 @pytest.mark.parametrize("rate", [44100, 48000])
 @pytest.mark.parametrize("width,dtype", [(2, np.int16), (4, np.int32)])
-def test_round_trip(rate, width, dtype):
+def test_round_trip(receiver, rate, width, dtype):
     pcm = dtmf.generate(ALL, sample_rate=rate, output_bytes=width)
     assert pcm.dtype == dtype and pcm.ndim == 1
     # 16 tones and 16 pauses of 40 ms each.
     assert pcm.shape[0] == 32 * rate * 40 // 1000
-    assert dtmf.decode(pcm, rate) == list(ALL)
-    assert dtmf.decode(np.stack([pcm, np.zeros_like(pcm)], axis=1), rate) == list(ALL)
+    assert dtmf.decode(pcm, rate, receiver=receiver) == list(ALL)
+    assert dtmf.decode(np.stack([pcm, np.zeros_like(pcm)], axis=1), rate, receiver=receiver,
+                       channel="difference") == list(ALL)
 
 
 def test_defaults_match_the_library_and_pauses_are_silent():
@@ -43,13 +46,36 @@ def test_settings_reach_the_record():
     assert not dtmf.generate("5,5", silence_duration=0, pause_duration=0, tone_duration=0).size
 
 
-def test_identical_channels_cancel():
+def test_stereo_channel_choice():
     pcm = dtmf.generate("123")
-    assert dtmf.decode(np.stack([pcm, pcm], axis=1), 44100) == []
+    other = dtmf.generate("789")
+    silent = np.zeros_like(pcm)
+    cases = [  # left, right, channel asked, channel used, reason, symbols
+        (pcm, pcm, "auto", "left", "channels identical", "123"),
+        (pcm, silent, "auto", "left", "right channel silent", "123"),
+        (silent, other, "auto", "right", "left channel silent", "789"),
+        (pcm, pcm // 4, "auto", "left-minus-right", "", "123"),
+        (pcm, pcm, "difference", "left-minus-right", "", ""),
+        (pcm, other, "right", "right", "", "789"),
+        (pcm, other, "left", "left", "", "123"),
+    ]
+    for left, right, channel, used, reason, symbols in cases:
+        events = dtmf.decode(np.stack([left, right], axis=1), 44100, channel=channel)
+        assert (events, events.channel, events.channel_reason) == (list(symbols), used, reason), channel
+    # The streaming decoder is the library's two-channel input: identical
+    # channels cancel.
+    with dtmf.Decoder(sample_rate=44100) as decoder:
+        assert decoder.feed(np.stack([pcm, pcm], axis=1)) + decoder.finish() == []
+    assert dtmf.decode(pcm, 44100).channel == "mono"
+    with pytest.raises(ValueError, match="needs stereo"):
+        dtmf.decode(pcm, 44100, channel="right")
+    with pytest.raises(ValueError, match="unknown channel"):
+        dtmf.decode(pcm, 44100, channel="both")
 
 
+@pytest.mark.parametrize("receiver", dtmf.RECEIVERS)
 @pytest.mark.parametrize("width", [2, 4])
-def test_chunked_feeding_matches_one_call(width):
+def test_chunked_feeding_matches_one_call(receiver, width):
     rate = 48000
     pcm = dtmf.generate(ALL, sample_rate=rate, output_bytes=width)
     stream = np.concatenate([pcm, np.zeros(rate // 5, dtype=pcm.dtype)])
@@ -57,21 +83,25 @@ def test_chunked_feeding_matches_one_call(width):
     cuts = np.cumsum(rng.choice([1, 7, 143, 144, 145, 1000, 4410], size=200))
     cuts = cuts[cuts < stream.size]
     received = []
-    with dtmf.Decoder(sample_rate=rate, input_bytes=width) as decoder:
+    with dtmf.Decoder(receiver=receiver, sample_rate=rate, input_bytes=width) as decoder:
         for chunk in np.split(stream, cuts):
             received += decoder.feed(chunk)
         received += decoder.feed(np.zeros((0, 2), dtype=pcm.dtype))
     assert received == list(ALL)
+    whole = dtmf.decode(stream, rate, receiver=receiver)
+    assert [(e, e.start, e.end) for e in received] == [(e, e.start, e.end) for e in whole]
 
 
-def test_one_feed_holding_more_symbols_than_the_receive_buffer():
+@pytest.mark.parametrize("receiver", dtmf.RECEIVERS)
+def test_one_feed_holding_more_symbols_than_the_receive_buffer(receiver):
     text = ALL * 20  # 320 symbols, 25.6 s
-    assert dtmf.decode(dtmf.generate(text), 44100) == list(text)
+    assert dtmf.decode(dtmf.generate(text), 44100, receiver=receiver) == list(text)
 
 
-def test_dither_option():
+@pytest.mark.parametrize("receiver", dtmf.RECEIVERS)
+def test_dither_option(receiver):
     pcm = dtmf.generate("42")
-    assert dtmf.decode(pcm, 44100, dither=True, noise_level=-70.0) == ["4", "2"]
+    assert dtmf.decode(pcm, 44100, receiver=receiver, dither=True, noise_level=-70.0) == ["4", "2"]
 
 
 def test_close_deletes_the_handle():
@@ -87,12 +117,13 @@ def test_close_deletes_the_handle():
 
 @pytest.mark.parametrize("settings,message", [
     ({"sample_rte": 44100}, "unknown setting"),
-    ({"sample_rate": 8000}, "sample_rate must be one of"),
+    ({"sample_rate": 8000}, "sample_rate must be one of 44100, 48000 for the standard receiver"),
+    ({"reverse_twist": -8.0}, "telephone receiver only"),
     ({"output_bytes": 3}, "output_bytes"),
     ({"input_bytes": 1}, "input_bytes"),
-    ({"min_tone_duration": 19}, "min_tone_duration must be within 20..5000"),
+    ({"min_tone_duration": 19}, "min_tone_duration must be within 20..max_tone_duration"),
     ({"max_tone_duration": 5001}, "max_tone_duration"),
-    ({"min_tone_duration": 60, "max_tone_duration": 50}, "exceeds"),
+    ({"min_tone_duration": 60, "max_tone_duration": 50}, r"min_tone_duration \(60\) exceeds max_tone_duration \(50\)"),
     ({"min_pause_duration": -1}, "min_pause_duration"),
     ({"min_pause_duration": 60}, "exceeds"),
     ({"tone_duration": -1}, "tone_duration must be within"),
@@ -104,10 +135,24 @@ def test_close_deletes_the_handle():
     ({"max_twist": "-10"}, "must be a number"),
 ])
 def test_bad_settings(settings, message):
+    # The coder's record is the standard receiver's.
     with pytest.raises(ValueError, match=message):
         dtmf.generate("1", **settings)
     with pytest.raises(ValueError, match=message):
-        dtmf.Decoder(**settings)
+        dtmf.Decoder(receiver="standard", **settings)
+
+
+@pytest.mark.parametrize("arguments,message", [
+    ({"receiver": "keypad"}, "unknown receiver 'keypad'; known: telephone, standard"),
+    ({"sample_rate": 12000}, "sample_rate must be one of 8000, 11025, .* for the telephone receiver, got 12000"),
+    ({"min_pause_duration": 101}, "min_pause_duration must be within 5..100 for the telephone receiver"),
+    ({"silence_level": -40.0}, r"silence_level \(-40\) exceeds min_tone_level \(-48\)"),
+    ({"good_freq_deviation": 4.0}, "exceeds max_freq_deviation"),
+    ({"channels": 3}, "channels must be 1 or 2"),
+])
+def test_bad_decoder_arguments(arguments, message):
+    with pytest.raises(ValueError, match=message):
+        dtmf.Decoder(**arguments)
 
 
 def test_settings_accept_numpy_scalars():
@@ -142,6 +187,11 @@ def test_output_beyond_two_gigabytes_is_refused():
 def test_bad_samples(samples, message):
     with dtmf.Decoder() as decoder, pytest.raises(ValueError, match=message):
         decoder.feed(samples)
+
+
+def test_a_mono_decoder_takes_one_channel_only():
+    with dtmf.Decoder(channels=1) as decoder, pytest.raises(ValueError, match=r"one channel, shape \(n,\)"):
+        decoder.feed(np.zeros((10, 2), dtype=np.int16))
 
 
 def test_int32_samples_must_be_24_bit():
@@ -186,11 +236,12 @@ def test_library_location(monkeypatch, tmp_path):
     assert dtmf.library_candidates()[-1].parts[-3:] == ("build", "lib", "libdtmf.so")
 
 
+@pytest.mark.parametrize("receiver", dtmf.RECEIVERS)
 @pytest.mark.parametrize("rate", [44100, 48000])
-def test_events_carry_each_tones_start_end_and_levels(rate):
+def test_events_carry_each_tones_start_end_and_levels(receiver, rate):
     # The coder's tones start every 80 ms and fade out from about 30 ms on;
     # each of the two tones peaks at half the -12 dB sum.
-    events = dtmf.decode(dtmf.generate("1379", sample_rate=rate), rate)
+    events = dtmf.decode(dtmf.generate("1379", sample_rate=rate), rate, receiver=receiver)
     assert events == ["1", "3", "7", "9"]
     for k, event in enumerate(events):
         assert isinstance(event, dtmf.Event) and event.symbol == "1379"[k]
@@ -199,8 +250,16 @@ def test_events_carry_each_tones_start_end_and_levels(rate):
         assert event.low_level_db == pytest.approx(-18.0, abs=3.0)
         assert event.high_level_db == pytest.approx(-18.0, abs=3.0)
     # Fed in pieces, the frames still count from the first sample.
-    with dtmf.Decoder(sample_rate=rate) as decoder:
+    with dtmf.Decoder(receiver=receiver, sample_rate=rate) as decoder:
         pcm = dtmf.generate("1379", sample_rate=rate)
         pieces = [decoder.feed(pcm[i:i + 1000]) for i in range(0, len(pcm), 1000)]
-        pieces.append(decoder.feed(np.zeros(rate // 5, dtype=np.int16)))
+        pieces.append(decoder.finish())
     assert [(e, e.start, e.end) for p in pieces for e in p] == [(e, e.start, e.end) for e in events]
+
+
+def test_events_pickle():
+    events = dtmf.decode(dtmf.generate("1#"), 44100)
+    copy = pickle.loads(pickle.dumps(events))
+    assert [(e, e.start, e.end, e.low_level_db, e.high_level_db) for e in copy] == \
+        [(e, e.start, e.end, e.low_level_db, e.high_level_db) for e in events]
+    assert type(copy[0]) is dtmf.Event and copy.channel == "mono"

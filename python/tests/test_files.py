@@ -1,0 +1,93 @@
+import sys
+
+import numpy as np
+import pytest
+
+import dtmf
+from conftest import key_tones
+
+soundfile = pytest.importorskip("soundfile")
+
+TEXT = "159#"
+
+
+@pytest.mark.parametrize("rate,subtype,extension", [
+    (8000, "ULAW", "wav"),
+    (8000, "ALAW", "wav"),
+    (11025, "PCM_U8", "wav"),
+    (16000, "PCM_16", "flac"),
+    (44100, "PCM_24", "wav"),
+    (96000, "FLOAT", "wav"),
+])
+def test_formats_and_rates(tmp_path, rate, subtype, extension):
+    tones = key_tones(TEXT, rate)
+    path = tmp_path / f"call.{extension}"
+    soundfile.write(path, tones, rate, subtype=subtype)
+    events = dtmf.decode_file(path)
+    assert events == list(TEXT) and events.channel == "mono"
+    assert [round(e.start / 0.14) for e in events] == [0, 1, 2, 3]
+    # A 16-bit file decodes exactly as its samples do.
+    if subtype == "PCM_16":
+        direct = dtmf.decode(tones, rate)
+        assert [(e, e.start, e.end) for e in events] == [(e, e.start, e.end) for e in direct]
+
+
+def test_reads_an_open_file_and_streams_blocks_longer_than_one(tmp_path, monkeypatch):
+    # Small blocks: a tone straddles many of them, and the peaks of a
+    # stereo file are gathered over all blocks before the second pass.
+    monkeypatch.setattr(dtmf, "_FILE_BLOCK", 1000)
+    tones = key_tones(TEXT, 8000)
+    path = tmp_path / "call.wav"
+    soundfile.write(path, np.stack([tones, np.zeros_like(tones)], axis=1), 8000, subtype="PCM_16")
+    with open(path, "rb") as handle:
+        events = dtmf.decode_file(handle)
+    assert events == list(TEXT)
+    assert (events.channel, events.channel_reason) == ("left", "right channel silent")
+
+
+def test_stereo_file_with_identical_channels(tmp_path):
+    tones = key_tones(TEXT, 8000)
+    path = tmp_path / "call.wav"
+    soundfile.write(path, np.stack([tones, tones], axis=1), 8000, subtype="PCM_16")
+    events = dtmf.decode_file(path)
+    assert (events, events.channel, events.channel_reason) == (list(TEXT), "left", "channels identical")
+    assert dtmf.decode_file(path, channel="difference") == []
+
+
+def _write(path, data, rate=8000, **options):
+    soundfile.write(path, data, rate, **options)
+    return path
+
+
+@pytest.mark.parametrize("make,message", [
+    (lambda d: _write(d / "nan.wav", np.r_[np.zeros(100), np.nan, np.zeros(10)], subtype="FLOAT"),
+     r"nan.wav: frame 100 holds a sample that is not a finite number"),
+    (lambda d: _write(d / "inf.wav", np.r_[np.zeros(10), np.inf], subtype="DOUBLE"), "not a finite number"),
+    (lambda d: _write(d / "odd.wav", np.zeros(100), rate=12000),
+     r"odd.wav: sample_rate must be one of 8000, .* for the telephone receiver, got 12000"),
+    (lambda d: _write(d / "four.wav", np.zeros((100, 4))), "4 channels"),
+    (lambda d: (d / "call.raw").write_bytes(b"\0" * 1000) and d / "call.raw",
+     r"call.raw: not an audio file libsndfile reads \("),
+])
+def test_bad_files(tmp_path, make, message):
+    with pytest.raises(ValueError, match=message) as caught:
+        dtmf.decode_file(make(tmp_path))
+    assert "\n" not in str(caught.value)
+
+
+def test_bad_arguments(tmp_path):
+    with pytest.raises(FileNotFoundError, match="no such file"):
+        dtmf.decode_file(tmp_path / "missing.wav")
+    mono = _write(tmp_path / "mono.wav", np.zeros(100))
+    with pytest.raises(ValueError, match="needs a stereo file"):
+        dtmf.decode_file(mono, channel="right")
+    with pytest.raises(ValueError, match="takes the sample rate"):
+        dtmf.decode_file(mono, sample_rate=8000)
+    with pytest.raises(ValueError, match="standard receiver"):
+        dtmf.decode_file(mono, receiver="standard")
+
+
+def test_without_soundfile(monkeypatch, tmp_path):
+    monkeypatch.setitem(sys.modules, "soundfile", None)
+    with pytest.raises(ModuleNotFoundError, match="python3-soundfile"):
+        dtmf.decode_file(tmp_path / "call.wav")

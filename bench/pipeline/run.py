@@ -141,14 +141,47 @@ def q(path):
 
 
 def machine():
-    model, cores = "?", os.cpu_count()
+    fields = {}
     with open("/proc/cpuinfo") as f:
         for line in f:
-            if line.startswith("model name"):
-                model = line.split(":", 1)[1].strip()
-                break
+            if not line.strip():
+                break  # the first core tells
+            key, _, value = line.partition(":")
+            fields[key.strip()] = value.strip()
+    flags = fields.get("flags", "").split()
+    model = "%s (family %s, model %s, stepping %s; %s)" % (
+        fields.get("model name", "?"), fields.get("cpu family", "?"), fields.get("model", "?"),
+        fields.get("stepping", "?"), ", ".join(f for f in ("avx2", "fma", "avx512f") if f in flags) or "no AVX2")
     nproc = int(subprocess.run(["nproc"], stdout=subprocess.PIPE).stdout)
-    return model, cores, nproc
+    return model, os.cpu_count(), nproc
+
+
+def profile(dtmf, files, work):
+    """Shares of `dtmf detect`'s samples by library (perf, -e cpu-clock); None without perf."""
+    if not shutil.which("perf"):
+        return None
+    shares = {}
+    data = os.path.join(work, "perf.data")
+    for name, _, _ in INPUTS:
+        try:
+            run(["perf", "record", "-q", "-e", "cpu-clock", "-F", "20000", "-o", data, dtmf, "detect", files[name]],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            out = subprocess.run(["perf", "report", "-i", data, "--stdio", "-q", "--sort", "dso"], check=True,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
+        except (subprocess.CalledProcessError, OSError):
+            return None
+        rows = {}
+        for line in out.splitlines():
+            m = re.match(r"\s*([\d.]+)%\s+(\S+)", line)
+            if m:
+                dso = m.group(2)
+                key = ("receiver (libdtmf)" if dso.startswith("libdtmf") else "tool" if dso == "dtmf" else
+                       "kernel" if dso.startswith("[kernel") else "libsndfile" if dso.startswith("libsndfile") else
+                       "other")
+                rows[key] = rows.get(key, 0.0) + float(m.group(1))
+        shares[name] = rows
+    os.remove(data)
+    return shares
 
 
 def bench_rows(bench):
@@ -243,14 +276,16 @@ def main():
         jobs.append((n, cpu, wall, found))
         print("-j %d: cpu %.3f s wall %.3f s symbols %d" % (n, cpu, wall, found), file=sys.stderr)
 
+    shares = profile(dtmf, files, args.work)
     rows = [] if args.skip_bench else bench_rows(os.path.join(args.build, "bin", "dtmf_bench"))
     model, cores, nproc = machine()
     os.makedirs(args.docs, exist_ok=True)
     plot(results, os.path.join(args.docs, "performance.png"))
-    write_doc(os.path.join(args.docs, "performance.md"), results, jobs, rows, symbols, model, cores, nproc, args.runs)
+    write_doc(os.path.join(args.docs, "performance.md"), results, jobs, shares, rows, symbols, model, cores, nproc,
+              args.runs)
 
 
-def write_doc(path, results, jobs, rows, symbols, model, cores, nproc, runs):
+def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, runs):
     L = []
     L.append("# Performance\n")
     L.append("Measured on %s, %d cores (`nproc` %d), with other work on the machine. Written by "
@@ -274,10 +309,20 @@ def write_doc(path, results, jobs, rows, symbols, model, cores, nproc, runs):
     for name, _, _ in INPUTS:
         r = results[name]
         ratio = r["sox + SpanDSP dtmf_rx"][0] / r["dtmf detect"][0]
-        L.append("| %s | " % name + " | ".join("%.2f (%d)" % (r[s][0], r[s][2]) for s in sides) +
+        L.append("| %s | " % name + " | ".join("%.3f (%d)" % (r[s][0], r[s][2]) for s in sides) +
                  " | %.2f | ≥ %.1f |" % (ratio, GOALS[name]))
     L.append("\nA ratio above 1: `dtmf detect` is cheaper.\n")
     L.append("![CPU seconds per input](performance.png)\n")
+    if shares:
+        L.append("Where `dtmf detect`'s time goes, share of its samples under `perf record -e cpu-clock` "
+                 "(`perf report --sort dso`): the receiver is the library, the tool is the reading, channel "
+                 "choice, conversion and output around it, the kernel mostly the file's reads.\n")
+        keys = ["receiver (libdtmf)", "tool", "libsndfile", "kernel", "other"]
+        L.append("| input | " + " | ".join(keys) + " |")
+        L.append("|---" * (len(keys) + 1) + "|")
+        for name, _, _ in INPUTS:
+            L.append("| %s | " % name + " | ".join("%.0f %%" % shares[name].get(k, 0.0) for k in keys) + " |")
+        L.append("")
     L.append("## Many files\n")
     L.append("`dtmf detect -j N` over N copies of the %s file; throughput is audio seconds per wall "
              "second, against N times that of one file (`-j 1`), best of %d runs:\n" % (JOBS_INPUT, runs))

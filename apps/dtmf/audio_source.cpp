@@ -113,7 +113,16 @@ bool cAudioSource::Rewind()
 
 int64_t cAudioSource::Read(float* out, int64_t frames, std::string* error)
 {
-    const sf_count_t got = sf_readf_float(m_pFile, out, frames);
+    return Checked(sf_readf_float(m_pFile, out, frames), error);
+}
+
+int64_t cAudioSource::Read(int16_t* out, int64_t frames, std::string* error)
+{
+    return Checked(sf_readf_short(m_pFile, out, frames), error);
+}
+
+int64_t cAudioSource::Checked(sf_count_t got, std::string* error)
+{
     if (got <= 0 && sf_error(m_pFile) != SF_ERR_NO_ERROR) {
         *error = std::string("read error: ") + sf_strerror(m_pFile);
         return -1;

@@ -9,6 +9,7 @@
 #include "interruption.h"
 #include "option_checks.h"
 #include "progress_bar.h"
+#include "sample_conversion.h"
 
 namespace dtmf {
 namespace tool {
@@ -65,6 +66,26 @@ struct ChannelPeaks {
             difference = std::max(difference, std::fabs(l - r));
         }
     }
+
+    // The same from 16-bit words. A word w is the float sample w / 32768
+    // exactly, and so is the difference of two: the peaks are the same.
+    void Add(const int16_t* frames, std::size_t count)
+    {
+        int32_t l = 0;
+        int32_t r = 0;
+        int32_t d = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const int32_t a = frames[2 * i];
+            const int32_t b = frames[2 * i + 1];
+            l = std::max(l, std::abs(a));
+            r = std::max(r, std::abs(b));
+            d = std::max(d, std::abs(a - b));
+        }
+        const float unit = static_cast<float>(1.0 / kScale16);
+        left = std::max(left, static_cast<float>(l) * unit);
+        right = std::max(right, static_cast<float>(r) * unit);
+        difference = std::max(difference, static_cast<float>(d) * unit);
+    }
 };
 
 // Non-finite samples become silence; returns how many there were.
@@ -90,16 +111,17 @@ struct cDetectCommand::ChannelMap {
 
     bool Mono() const { return !both || channels == 1; }
 
-    // Channel 0 (mono) or the pairs, as the decoder takes them.
-    void ToDecoderFrames(const float* frames, std::size_t count, std::vector<float>* out) const
+    // Channel 0 (mono) or the pairs, as the decoder takes them, from count
+    // of the file's frames: those frames themselves when they already are
+    // (a mono file, or pairs), else the one channel copied into *picked.
+    template <typename Sample>
+    const Sample* DecoderFrames(const Sample* frames, std::size_t count, std::vector<Sample>* picked) const
     {
-        if (Mono()) {
-            out->resize(count);
-            const std::size_t from = right ? 1 : 0;
-            for (std::size_t i = 0; i < count; ++i) (*out)[i] = frames[i * channels + from];
-            return;
-        }
-        out->assign(frames, frames + 2 * count);
+        if (channels == 1 || !Mono()) return frames;
+        picked->resize(count);
+        const std::size_t from = right ? 1 : 0;
+        for (std::size_t i = 0; i < count; ++i) (*picked)[i] = frames[i * channels + from];
+        return picked->data();
     }
 };
 
@@ -229,19 +251,29 @@ bool cDetectCommand::ChooseChannels(cAudioSource* source, ChannelMap* map, std::
     // Identical channels cancel in their difference, and a silent one adds
     // nothing to it: the other is then decoded alone.
     ChannelPeaks peaks;
-    std::vector<float> block(static_cast<std::size_t>(2 * kReadFrames));
     const bool whole = source->Seekable();
+    // A whole file of 16-bit samples is compared in its own words: no
+    // conversion, and nothing is kept.
+    const bool words = whole && source->IsPcm16();
+    std::vector<float> block(words ? 0 : static_cast<std::size_t>(2 * kReadFrames));
+    std::vector<int16_t> wordBlock(words ? static_cast<std::size_t>(2 * kReadFrames) : 0);
     const int64_t limit = whole ? -1 : static_cast<int64_t>(kAheadSeconds * source->Rate());
     for (int64_t read = 0; limit < 0 || read < limit;) {
         const int64_t want = limit < 0 ? kReadFrames : std::min(kReadFrames, limit - read);
-        const int64_t got = source->Read(block.data(), want, &result->error);
+        const int64_t got = words ? source->Read(wordBlock.data(), want, &result->error)
+                                  : source->Read(block.data(), want, &result->error);
         if (got < 0) return false;
         if (got == 0) break;
-        const std::size_t samples = static_cast<std::size_t>(2 * got);
-        const int64_t bad = SilenceNonFinite(block.data(), samples);
-        if (!whole) *nonFinite += bad;
-        peaks.Add(block.data(), static_cast<std::size_t>(got));
-        if (!whole) ahead->insert(ahead->end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(samples));
+        if (words) {
+            peaks.Add(wordBlock.data(), static_cast<std::size_t>(got));
+        } else {
+            const std::size_t samples = static_cast<std::size_t>(2 * got);
+            const int64_t bad = SilenceNonFinite(block.data(), samples);
+            if (!whole) *nonFinite += bad;
+            peaks.Add(block.data(), static_cast<std::size_t>(got));
+            if (!whole)
+                ahead->insert(ahead->end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(samples));
+        }
         read += got;
         if (Interruption() != 0) break;
     }
@@ -345,46 +377,70 @@ bool cDetectCommand::Stream(cAudioSource* source, std::vector<float> ahead, int6
     const int channels = source->Channels();
     cProgressBar progress;
     if (progressBar) progress.Start(result->file, source->Frames(), source->Rate());
-    std::vector<float> block(static_cast<std::size_t>(kReadFrames * channels));
-    std::vector<float> converted;
-    std::vector<float> decoderFrames;
     int64_t framesRead = 0;
     bool ok = true;
-    // The frames read ahead come first, then the rest of the stream.
-    std::size_t aheadUsed = 0;
-    for (bool end = false; ok && !end;) {
-        int64_t got = 0;
-        if (aheadUsed < ahead.size()) {
-            const std::size_t n = std::min(block.size(), ahead.size() - aheadUsed);
-            std::copy(ahead.begin() + static_cast<std::ptrdiff_t>(aheadUsed),
-                      ahead.begin() + static_cast<std::ptrdiff_t>(aheadUsed + n), block.begin());
-            aheadUsed += n;
-            got = static_cast<int64_t>(n) / channels;
-        } else {
-            got = source->Read(block.data(), kReadFrames, &result->error);
+    // 16-bit samples at the decoder's rate are its words as they are read:
+    // the same words as through floats (16-bit PCM has no NaN), without the
+    // two conversions.
+    if (resampler == nullptr && ahead.empty() && source->IsPcm16()) {
+        std::vector<int16_t> block(static_cast<std::size_t>(kReadFrames * channels));
+        std::vector<int16_t> picked;
+        for (;;) {
+            int64_t got = source->Read(block.data(), kReadFrames, &result->error);
             if (got < 0) {
                 ok = false;
                 break;
             }
-            nonFinite += SilenceNonFinite(block.data(), static_cast<std::size_t>(got * channels));
+            if (Interruption() != 0) {
+                result->interrupted = true;
+                got = 0;
+            }
+            if (got == 0) break;
+            framesRead += got;
+            const std::size_t count = static_cast<std::size_t>(got);
+            ok = detector->Feed(map.DecoderFrames(block.data(), count, &picked), count, &result->error);
+            if (!ok) break;
+            if (progressBar) progress.Update(framesRead);
         }
-        if (Interruption() != 0) {
-            result->interrupted = true;
-            got = 0;
+    } else {
+        std::vector<float> block(static_cast<std::size_t>(kReadFrames * channels));
+        std::vector<float> converted;
+        std::vector<float> picked;
+        // The frames read ahead come first, then the rest of the stream.
+        std::size_t aheadUsed = 0;
+        for (bool end = false; ok && !end;) {
+            int64_t got = 0;
+            if (aheadUsed < ahead.size()) {
+                const std::size_t n = std::min(block.size(), ahead.size() - aheadUsed);
+                std::copy(ahead.begin() + static_cast<std::ptrdiff_t>(aheadUsed),
+                          ahead.begin() + static_cast<std::ptrdiff_t>(aheadUsed + n), block.begin());
+                aheadUsed += n;
+                got = static_cast<int64_t>(n) / channels;
+            } else {
+                got = source->Read(block.data(), kReadFrames, &result->error);
+                if (got < 0) {
+                    ok = false;
+                    break;
+                }
+                nonFinite += SilenceNonFinite(block.data(), static_cast<std::size_t>(got * channels));
+            }
+            if (Interruption() != 0) {
+                result->interrupted = true;
+                got = 0;
+            }
+            end = got == 0;
+            framesRead += got;
+            const float* frames = block.data();
+            std::size_t count = static_cast<std::size_t>(got);
+            if (resampler != nullptr) {
+                converted.clear();
+                ok = resampler->Process(end ? nullptr : block.data(), count, &converted, &result->error);
+                frames = converted.data();
+                count = converted.size() / static_cast<std::size_t>(channels);
+            }
+            ok = ok && detector->Feed(map.DecoderFrames(frames, count, &picked), count, &result->error);
+            if (progressBar) progress.Update(framesRead);
         }
-        end = got == 0;
-        framesRead += got;
-        const float* frames = block.data();
-        std::size_t count = static_cast<std::size_t>(got);
-        if (resampler != nullptr) {
-            converted.clear();
-            ok = resampler->Process(end ? nullptr : block.data(), count, &converted, &result->error);
-            frames = converted.data();
-            count = converted.size() / static_cast<std::size_t>(channels);
-        }
-        map.ToDecoderFrames(frames, count, &decoderFrames);
-        ok = ok && detector->Feed(decoderFrames.data(), count, &result->error);
-        if (progressBar) progress.Update(framesRead);
     }
     if (progressBar) progress.Finish();
     result->duration = static_cast<double>(framesRead) / source->Rate();

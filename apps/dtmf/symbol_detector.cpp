@@ -56,10 +56,33 @@ bool cSymbolDetector::Feed(const float* frames, std::size_t count, std::string* 
     return true;
 }
 
+bool cSymbolDetector::Feed(const int16_t* frames, std::size_t count, std::string* error)
+{
+    while (count > 0) {
+        const std::size_t n = std::min(count, kChunkPairs - m_nInChunk);
+        if (m_nInChunk == 0 && n == kChunkPairs) {
+            m_nInChunk = n;
+            if (!Decode(frames, error)) return false;
+        } else {
+            std::copy(frames, frames + m_nWords * n, &m_Chunk16[m_nWords * m_nInChunk]);
+            m_nInChunk += n;
+            if (m_nInChunk == kChunkPairs && !FeedChunk(error)) return false;
+        }
+        frames += m_nWords * n;
+        count -= n;
+    }
+    return true;
+}
+
 bool cSymbolDetector::FeedChunk(std::string* error)
 {
-    const void* words = m_nBytes == 2 ? static_cast<const void*>(m_Chunk16.data())
-                                      : static_cast<const void*>(m_Chunk32.data());
+    return Decode(m_nBytes == 2 ? static_cast<const void*>(m_Chunk16.data())
+                                : static_cast<const void*>(m_Chunk32.data()),
+                  error);
+}
+
+bool cSymbolDetector::Decode(const void* words, std::string* error)
+{
     const int32_t waiting = DTMF_Decoder(m_nHandle, words, static_cast<int32_t>(m_nInChunk));
     if (waiting < 0) {
         *error = "the decoder failed";

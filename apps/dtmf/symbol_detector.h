@@ -40,6 +40,9 @@ public:
     // Feeds count frames of float samples at full scale 1.0: pairs
     // (channel 0, channel 1), or mono samples.
     bool Feed(const float* frames, std::size_t count, std::string* error);
+    // The same as the decoder's 16-bit words, for a detector made with
+    // 2-byte input words: whole chunks go to the decoder without a copy.
+    bool Feed(const int16_t* frames, std::size_t count, std::string* error);
 
     // Ends the stream: silence lets a last tone's pause run out; a symbol it
     // brings is reported as accepted at the stream's last sample.
@@ -48,7 +51,10 @@ public:
     const std::vector<DetectedSymbol>& Symbols() const { return m_Symbols; }
 
 private:
+    // The chunk being filled, of m_nInChunk frames.
     bool FeedChunk(std::string* error);
+    // m_nInChunk frames of words to the decoder, then its symbols out.
+    bool Decode(const void* words, std::string* error);
 
     int32_t m_nHandle = 0;
     int32_t m_nRate = 0;

@@ -3,6 +3,7 @@
 // progress bar, and the one-line errors and exit codes of bad input.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,42 @@ TEST_F(ToolTest, ASilentChannel1GivesTheSameReportWhicheverWayItIsFed)
             EXPECT_EQ(symbols("mono.wav"), pairs);
             EXPECT_EQ(symbols("--channel left left.wav"), pairs);
             EXPECT_EQ(symbols("--channel right right.wav"), pairs);
+        }
+    }
+}
+
+TEST_F(ToolTest, SixteenBitFilesReadAsWordsGiveWhatTheirFloatSamplesGive)
+{
+    // A 16-bit file at a rate the receiver takes is read as the decoder's
+    // words; a stereo pipe is read ahead as floats to compare its channels.
+    // Both must give the same detections: left minus right over presses with
+    // other noise on the right, and the right channel alone when the left
+    // is silent.
+    for (const int rate : {8000, 44100}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz");
+        RecordingShape shape;
+        shape.rate = rate;
+        const std::vector<double> presses = KeypadSignal(kPresses, shape);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> noise(-0.003, 0.003);
+        std::vector<double> stereo, right;
+        for (const double s : presses) {
+            stereo.insert(stereo.end(), {s, noise(random)});
+            right.insert(right.end(), {0.0, s});
+        }
+        ASSERT_TRUE(WritePcm16(File("stereo.wav"), stereo, rate, 2));
+        ASSERT_TRUE(WritePcm16(File("right.wav"), right, rate, 2));
+        for (const std::string name : {"stereo.wav", "right.wav"}) {
+            SCOPED_TRACE(name);
+            const RunResult file = Run("detect --json " + name);
+            const RunResult pipe = RunShell(m_Dir.Path(), "cat " + name + " | " + Tool() + " detect --json -");
+            ASSERT_EQ(file.status, 0) << file.err;
+            ASSERT_EQ(pipe.status, 0) << pipe.err;
+            const nlohmann::json fromFile = nlohmann::json::parse(file.out)["files"][0];
+            const nlohmann::json fromPipe = nlohmann::json::parse(pipe.out)["files"][0];
+            EXPECT_EQ(fromFile["channel"], fromPipe["channel"]);
+            EXPECT_GE(fromFile["detections"].size(), 10u);
+            EXPECT_EQ(fromFile["detections"], fromPipe["detections"]);
         }
     }
 }

@@ -101,18 +101,37 @@ if [ -x "$hosts/host_c_static" ] && ldd "$hosts/host_c_static" | grep -q libdtmf
   fail "cmake host_c_static loads a shared libdtmf"
 fi
 
-# Through pkg-config, with a plain compiler call; LD_LIBRARY_PATH finds the
-# shared library.
+# The static library from a project that enables C alone: the package
+# brings the C++ runtime along.
+conly="$work/conly"
+mkdir -p "$conly"
+cat >"$conly/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.20)
+project(dtmf_c_only LANGUAGES C)
+find_package(dtmf 3 REQUIRED)
+add_executable(host_c_only_static "$root/examples/host.c")
+target_link_libraries(host_c_only_static PRIVATE dtmf::dtmf_static)
+CMAKE
+if cmake -S "$conly" -B "$conly/build" -DCMAKE_PREFIX_PATH="$prefix" >"$work/conly.log" 2>&1 \
+   && cmake --build "$conly/build" >>"$work/conly.log" 2>&1; then
+  run_host "C-only cmake host_c_static" "$conly/build/host_c_only_static"
+else
+  cat "$work/conly.log"; fail "C-only project links dtmf::dtmf_static"
+fi
+
+# Through pkg-config, with a plain compiler call as the README gives it: an
+# rpath into the prefix finds the shared library of host_c; host_cpp is
+# run with LD_LIBRARY_PATH instead.
 export PKG_CONFIG_PATH="$(dirname "$pcfile")"
 cc_ok() { "$@" >"$work/cc.log" 2>&1 || { cat "$work/cc.log"; return 1; }; }
-if cc_ok cc -std=c99 -Wall -Wextra -Werror "$root/examples/host.c" -o "$work/pc_host_c" $(pkg-config --cflags --libs dtmf) \
+if cc_ok cc -std=c99 -Wall -Wextra -Werror "$root/examples/host.c" -o "$work/pc_host_c" $(pkg-config --cflags --libs dtmf) -Wl,-rpath,"$libdir" \
    && cc_ok c++ -std=c++17 -Wall -Wextra -Werror "$root/examples/host.cpp" -o "$work/pc_host_cpp" $(pkg-config --cflags --libs dtmf) \
    && cc_ok cc -std=c99 -Wall -Wextra -Werror "$root/examples/host.c" -o "$work/pc_host_c_static" $(pkg-config --cflags --libs dtmf-static); then
   pass "pkg-config hosts compile"
 else
   fail "pkg-config hosts compile"
 fi
-LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" run_host "pkg-config host_c" "$work/pc_host_c"
+run_host "pkg-config host_c" "$work/pc_host_c"
 LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" run_host "pkg-config host_cpp" "$work/pc_host_cpp"
 run_host "pkg-config host_c_static" "$work/pc_host_c_static"
 

@@ -13,7 +13,7 @@ from conftest import key_tones
 soundfile = pytest.importorskip("soundfile")
 pytest.importorskip("distributed")
 
-EXAMPLE = Path(__file__).resolve().parents[1] / "examples" / "dask_folder.py"
+EXAMPLE = Path(__file__).resolve().parents[2] / "examples" / "dask_folder.py"
 
 
 def test_the_dask_example_decodes_a_folder_on_a_local_cluster(tmp_path):
@@ -26,7 +26,7 @@ def test_the_dask_example_decodes_a_folder_on_a_local_cluster(tmp_path):
         data = np.stack([tones, tones], axis=1) if k % 2 else tones
         soundfile.write(folder / f"call{k}.wav", data, rate, subtype="PCM_16")
     (folder / "notes.txt").write_text("not audio")
-    env = {**os.environ, "PYTHONPATH": str(EXAMPLE.parents[1])}
+    env = {**os.environ, "PYTHONPATH": str(EXAMPLE.parents[1] / "python")}
     run = subprocess.run([sys.executable, str(EXAMPLE), str(folder), "--workers", "2", "--json"],
                          env=env, capture_output=True, text=True, timeout=120)
     assert run.returncode == 1, run.stderr[-2000:]  # the text file failed

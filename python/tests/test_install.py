@@ -30,13 +30,16 @@ def test_pip_install_into_a_venv(tmp_path):
     python = str(venv / "bin" / "python")
     clean = {k: v for k, v in os.environ.items() if k not in ("DTMF_LIBRARY", "PYTHONPATH")}
     site = venv / "lib" / f"python{sys.version_info.major}.{sys.version_info.minor}" / "site-packages"
-    builds = [("bundled", {**clean, "DTMF_LIBRARY": os.environ["DTMF_LIBRARY"]}),
-              ("built with CMake", {**clean, "DTMF_JOBS": "4"})]
-    for k, (how, env) in enumerate(builds):
+    # From python/ and from the repository's root, bundling the built
+    # library or building it with CMake.
+    builds = [("bundled", PACKAGE, {**clean, "DTMF_LIBRARY": os.environ["DTMF_LIBRARY"]}),
+              ("from the root", PACKAGE.parent, {**clean, "DTMF_LIBRARY": os.environ["DTMF_LIBRARY"]}),
+              ("built with CMake", PACKAGE, {**clean, "DTMF_JOBS": "4"})]
+    for k, (how, source, env) in enumerate(builds):
         # The first install resolves numpy from the system; the second
         # replaces the package alone.
         again = ["--force-reinstall", "--no-deps"] if k else []
-        _run([python, "-m", "pip", "install", "--no-index", "-q", *again, str(PACKAGE)], env, tmp_path)
+        _run([python, "-m", "pip", "install", "--no-index", "-q", *again, str(source)], env, tmp_path)
         module, library, version, own_version, events = json.loads(_run([python, "-c", CHECK], clean, tmp_path))
         assert Path(module) == site / "dtmf" / "__init__.py", how
         assert Path(library) == site / "dtmf" / "libdtmf.so", how

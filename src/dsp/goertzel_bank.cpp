@@ -23,7 +23,8 @@ int cGoertzelBank::Init(const double* frequencies, int32_t blockLength)
         // Single precision: the resonators run in it (a block is short
         // enough for its rounding to stay some 85 dB down).
         m_Coefficient[b] = static_cast<float>(2.0 * m_Cos[b]);
-        const double later = static_cast<double>(blockLength - blockLength / 2);
+        const int32_t firstHalf = blockLength / 2;  // the first chain's share, as the kernels split
+        const double later = static_cast<double>(blockLength - firstHalf);
         m_ShiftRe[b] = std::cos(w * later);
         m_ShiftIm[b] = std::sin(w * later);
         // sum_{n<N} e^{-jwn} = e^{-jw(N-1)/2} sin(wN/2) / sin(w/2); the

@@ -7,7 +7,7 @@ Each file is one task: a worker opens it and runs dtmf.decode_file, so the
 same code spreads over the cores of one machine (a LocalCluster) or over
 the machines of a cluster when one is not enough; only the scheduler's
 address changes. On a cluster every worker needs the dtmf package
-installed (pip install python/) and must see FOLDER at the same path
+installed (pip install . from the repository) and must see FOLDER at the same path
 (shared storage). Prints one line per file, in name order, or JSON with
 --json; a file that fails is reported with its error, the others still
 decode.

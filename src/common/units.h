@@ -48,6 +48,14 @@ inline double DbToPower(float db)
     return std::pow(10.0, static_cast<double>(db) * static_cast<double>(kDbToPower));
 }
 
+// Peak of uniform dither noise of the given level in dB (the noise's
+// power is amplitude^2 / 3); -100 dB and below is no noise.
+inline float DitherAmplitude(float db)
+{
+    if (!(db > -100.0f)) return 0.0f;
+    return static_cast<float>(std::sqrt(12.0 * DbToPower(db)));
+}
+
 // The level of an amplitude (full scale 1.0) in dB; silence, which has no
 // level, reads as -200 dB, the floor the telephone receiver reports too.
 inline float AmplitudeToDb(double amplitude)

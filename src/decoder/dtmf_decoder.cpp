@@ -14,7 +14,6 @@ namespace {
 constexpr float kEnvelopeTimeConstantMs = 2.8694406f;
 constexpr float kDiffEnvelopeHoldMs = 5.7388811f;
 constexpr float kMaxEnvelopeReleaseMs = 1000.0f;
-constexpr float kSilentNoiseLevel = -100.0f;
 
 const char kInitHeader[] = "cDTMFdecoder::Init Error";
 
@@ -195,8 +194,7 @@ int32_t cDTMFdecoder::Init(int32_t nSymbolsMaxReceiveBuf, int32_t options,
     m_BurstBufferHF = AllocateArray<float>(static_cast<std::size_t>(m_nBurstBufferSize));
     if (!m_BurstBufferHF) return InitFailedAndFree(" m_BurstBufferHF = NULL");
 
-    m_fNoiseAmplitude = static_cast<float>(std::sqrt(12.0 * DbToPower(m_Params.m_fNoiseLevel)));
-    if (!(m_Params.m_fNoiseLevel > kSilentNoiseLevel)) m_fNoiseAmplitude = 0.0f;
+    m_fNoiseAmplitude = DitherAmplitude(m_Params.m_fNoiseLevel);
 
     m_bInitialized = 1;
     return 1;

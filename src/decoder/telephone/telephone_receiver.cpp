@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/allocation.h"
+#include "common/units.h"
 #include "dsp/dither_noise.h"
 #include "params/dtmf_parameters.h"
 
@@ -37,7 +38,6 @@ constexpr float kOffToneShare = 0.85f;
 constexpr int64_t kDialCheckBlocks = 4;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
 
-float LevelDb(double amplitude) { return amplitude > 0.0 ? static_cast<float>(20.0 * std::log10(amplitude)) : -200.0f; }
 }  // namespace
 
 int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, Sink sink, void* context)
@@ -63,9 +63,7 @@ int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, S
     m_Sink = sink;
     m_pContext = context;
     m_bMono = (options & kOptionMono) != 0;
-    m_fNoiseAmplitude = 0.0f;
-    if ((options & kOptionDither) != 0 && m_Settings.m_fNoiseLevel > -100.0f)
-        m_fNoiseAmplitude = static_cast<float>(std::sqrt(12.0 * std::pow(10.0, m_Settings.m_fNoiseLevel / 10.0)));
+    m_fNoiseAmplitude = (options & kOptionDither) != 0 ? DitherAmplitude(m_Settings.m_fNoiseLevel) : 0.0f;
     m_fScale = m_Settings.m_nBytesPerSample == 2 ? kScale16 : kScale24;
     return 1;
 }
@@ -76,7 +74,6 @@ void cTelephoneReceiver::Free()
     m_nBuffered = 0;
     m_Window.Free();
     m_Bank.Reset();
-    m_nFrames = 0;
     m_nBlocks = 0;
     std::memset(m_RingRe, 0, sizeof m_RingRe);
     std::memset(m_RingIm, 0, sizeof m_RingIm);
@@ -134,7 +131,6 @@ int cTelephoneReceiver::Process(const void* samples, int32_t count)
         m_nBuffered += n;
         words += static_cast<std::size_t>(n) * frameBytes;
         left -= n;
-        m_nFrames += n;
         if (m_nBuffered < length) break;
         m_nBuffered = 0;
         const float* x = m_BlockBuffer.get();
@@ -268,7 +264,7 @@ void cTelephoneReceiver::EndTone(int64_t end)
     // that pass for a key sit off it and share the band with the others.
     if (m_fLargestDeviation >= kOffTone && m_fShareSum < kOffToneShare * static_cast<double>(m_nSame)) return;
     if (m_Sink == nullptr) return;
-    sToneEvent event{m_nSymbol, m_nStart, end, LevelDb(m_fLowSum / m_nSame), LevelDb(m_fHighSum / m_nSame)};
+    sToneEvent event{m_nSymbol, m_nStart, end, AmplitudeToDb(m_fLowSum / m_nSame), AmplitudeToDb(m_fHighSum / m_nSame)};
     m_Sink(m_pContext, event);
 }
 
@@ -326,9 +322,9 @@ bool cTelephoneReceiver::IsGlide() const
 
 void cTelephoneReceiver::OnBlock()
 {
-    const int64_t newest = m_nBlocks - 1;
     // Before the stream's first blocks the ring holds zeros: silence, so
     // that a tone from the first sample on is judged like any other.
+    const int64_t newest = m_nBlocks - 1;
     const int64_t n = m_Settings.m_nBlockLength;
     const int64_t blockEnd = m_nBlocks * n;
     // Windows are judged every kHopBlocks blocks; breaks are measured block
@@ -336,9 +332,9 @@ void cTelephoneReceiver::OnBlock()
     const bool judge = newest % kHopBlocks == 0;
 
     if (!m_bInTone) {
-        // A tone starts only in a block that holds both its tones at half
-        // the window's level, which is at least the weakest tone: without
-        // such a block there is nothing to classify.
+        // A tone starts only in a block that holds both its tones at
+        // kHighFraction of the window's level, which is at least the
+        // weakest tone: without such a block there is nothing to classify.
         if (!judge || !NewestBlockMayStart()) return;
         const sWindowResult window = AnalyseNewestWindow();
         if (!window.startable) return;

@@ -39,8 +39,6 @@ public:
     // Feeds count frames of words; returns 1, or 0 for a bad argument.
     int Process(const void* samples, int32_t count);
 
-    const cTelephoneSettings& Settings() const { return m_Settings; }
-    bool Mono() const { return m_bMono; }
 
 private:
     static constexpr int32_t kRing = 32;    // blocks kept, a power of two
@@ -79,7 +77,6 @@ private:
     bool m_bMono = false;
     float m_fNoiseAmplitude = 0.0f;
     double m_fScale = 0.0;
-    int64_t m_nFrames = 0;      // frames fed so far
     int64_t m_nBlocks = 0;      // blocks completed
     std::unique_ptr<float[]> m_BlockBuffer;  // the current block's samples
     int32_t m_nBuffered = 0;

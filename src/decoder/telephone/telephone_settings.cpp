@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/units.h"
+
 namespace dtmf {
 
 namespace {
@@ -18,7 +20,6 @@ constexpr float kNarrowestDeviationPercent = 0.5f, kWidestDeviationPercent = 5.0
 
 bool Within(float value, float low, float high) { return value >= low && value <= high; }
 
-float Amplitude(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db) / 20.0)); }
 }  // namespace
 
 bool cTelephoneSettings::IsSupportedRate(int32_t rate)
@@ -61,11 +62,11 @@ int cTelephoneSettings::FromRecord(const ::cDTMFparameters* record)
     m_nMinToneSamples = static_cast<int64_t>(p.m_nMinToneDuration * perMs);
     m_nMaxToneSamples = static_cast<int64_t>(p.m_nMaxToneDuration * perMs);
     m_fMinGapSamples = p.m_nMinPauseDuration * perMs;
-    m_fMinToneAmplitude = Amplitude(p.m_fMinToneLevel);
-    m_fMinPairPower = static_cast<float>(std::pow(10.0, static_cast<double>(p.m_fMinBurstLevel) / 10.0));
-    m_fSilenceAmplitude = Amplitude(p.m_fSilenceLevel);
-    m_fMinHighOverLow = Amplitude(p.m_fMaxTwist);
-    m_fMaxHighOverLow = Amplitude(-p.m_fReserved);
+    m_fMinToneAmplitude = DbToLinear(p.m_fMinToneLevel);
+    m_fMinPairPower = static_cast<float>(DbToPower(p.m_fMinBurstLevel));
+    m_fSilenceAmplitude = DbToLinear(p.m_fSilenceLevel);
+    m_fMinHighOverLow = DbToLinear(p.m_fMaxTwist);
+    m_fMaxHighOverLow = DbToLinear(-p.m_fReserved);
     m_fStartDeviation = p.m_fGoodFreqDeviation / 100.0f;
     m_fKeepDeviation = p.m_fMaxFreqDeviation / 100.0f;
     m_fValidRatio = p.m_fValidBlockRatio;

@@ -107,7 +107,6 @@ int cToneWindow::Init(const cTelephoneSettings& settings)
     for (int bin = 0; bin < kKeyBins; ++bin) m_BandShare[bin] = shareOf(binRadians(bin));
     for (int d = 0; d < kDialBins; ++d) {
         const double w = kDialToneHz[d] * toRadians;
-        m_DialHz[d] = kDialToneHz[d];
         for (int e = 0; e < kDialBins; ++e) {
             const double we = kDialToneHz[e] * toRadians;
             const Complex leak = response(w, we), image = response(-w, we);
@@ -301,12 +300,16 @@ bool cToneWindow::FitDialTone(const float* const* re, const float* const* im, in
         imageStep[kDialBins][kDialBins];
     for (int e = 0; e < kDialBins; ++e)
         for (int d = 0; d < kDialBins; ++d) {
-            const double wd = m_DialHz[d] / rate, we = m_DialHz[e] / rate;
+            const double wd = kDialToneHz[d] / rate, we = kDialToneHz[e] / rate;
             leak[e][d] = 0.5 * turn((wd - we) * start) * Complex(m_DialLeakRe[e][d], m_DialLeakIm[e][d]);
             image[e][d] = 0.5 * turn(-(wd + we) * start) * Complex(m_DialImageRe[e][d], m_DialImageIm[e][d]);
             leakStep[e][d] = turn((wd - we) * n);
             imageStep[e][d] = turn(-(wd + we) * n);
         }
+    // The window's first block again, for the residual after the fit.
+    Complex leakFirst[kDialBins][kDialBins], imageFirst[kDialBins][kDialBins];
+    std::memcpy(leakFirst, leak, sizeof leak);
+    std::memcpy(imageFirst, image, sizeof image);
     double observed = 0.0;
     for (int m = 0; m < kBlocks; ++m) {
         for (int e = 0; e < kDialBins; ++e) {
@@ -352,12 +355,8 @@ bool cToneWindow::FitDialTone(const float* const* re, const float* const* im, in
     for (std::ptrdiff_t d = 0; d < kDialBins; ++d) amplitude[d] = Complex(x[2 * d], x[2 * d + 1]);
     // What the two tones leave unexplained, block by block.
     double residual = 0.0;
-    for (int e = 0; e < kDialBins; ++e)
-        for (int d = 0; d < kDialBins; ++d) {
-            const double wd = m_DialHz[d] / rate, we = m_DialHz[e] / rate;
-            leak[e][d] = 0.5 * turn((wd - we) * start) * Complex(m_DialLeakRe[e][d], m_DialLeakIm[e][d]);
-            image[e][d] = 0.5 * turn(-(wd + we) * start) * Complex(m_DialImageRe[e][d], m_DialImageIm[e][d]);
-        }
+    std::memcpy(leak, leakFirst, sizeof leak);
+    std::memcpy(image, imageFirst, sizeof image);
     for (int m = 0; m < kBlocks; ++m)
         for (int e = 0; e < kDialBins; ++e) {
             Complex model = 0.0;
@@ -419,7 +418,7 @@ bool cToneWindow::RemoveDialTone(const float* const* re, const float* const* im,
         const double wi = bin < kKeyBins ? static_cast<double>(NominalHz(bin)) / rate
                                          : BandBinFrequency(bin - kBandBin, m_pSettings->m_nBlockLength);
         for (int d = 0; d < kDialBins; ++d) {
-            const double wd = m_DialHz[d] / rate;
+            const double wd = kDialToneHz[d] / rate;
             leak += turn((wd - wi) * start) * 0.5 * amplitude[d] * Complex(m_LeakRe[bin][d], m_LeakIm[bin][d]);
             leak += turn(-(wd + wi) * start) * 0.5 * std::conj(amplitude[d]) * Complex(m_ImageRe[bin][d], m_ImageIm[bin][d]);
         }

@@ -103,7 +103,6 @@ private:
     // the window starting at firstBlock; false when they explain too little.
     bool FitDialTone(const float* const* re, const float* const* im, int64_t firstBlock,
                      std::complex<double>* amplitude) const;
-    double m_DialHz[kDialBins] = {};
 
 
     // Per bin and step: the taper times e^{-j 2 pi df t_m}, kBlocks each.

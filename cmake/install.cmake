@@ -10,7 +10,7 @@ set(DTMF_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The DLL keeps its plain name and image header; only ELF gets a soname.
 if(NOT WIN32)
-  set_target_properties(dtmf PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 3)
+  set_target_properties(dtmf PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/dtmf.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

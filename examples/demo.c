@@ -1,4 +1,4 @@
-/* The main job: renders a symbol string with the coder, feeds it to the
+/* dtmf_demo: renders a symbol string with the coder, feeds it to the
  * decoder in 10 ms chunks (channel 1 silent) and prints what came back. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -6,7 +6,13 @@
 
 #include "dtmf.h"
 
-static const char kKeypad[] = "0123456789ABCD*#";
+/* Each symbol's character, at the header's code for it. */
+static const char kKeypad[DTMF_SYMBOL_PAUSE + 1] = {
+    [DTMF_SYMBOL_0] = '0', [DTMF_SYMBOL_1] = '1', [DTMF_SYMBOL_2] = '2', [DTMF_SYMBOL_3] = '3',
+    [DTMF_SYMBOL_4] = '4', [DTMF_SYMBOL_5] = '5', [DTMF_SYMBOL_6] = '6', [DTMF_SYMBOL_7] = '7',
+    [DTMF_SYMBOL_8] = '8', [DTMF_SYMBOL_9] = '9', [DTMF_SYMBOL_A] = 'A', [DTMF_SYMBOL_B] = 'B',
+    [DTMF_SYMBOL_C] = 'C', [DTMF_SYMBOL_D] = 'D', [DTMF_SYMBOL_STAR] = '*', [DTMF_SYMBOL_HASH] = '#',
+    [DTMF_SYMBOL_PAUSE] = '\0'};
 
 static int32_t SymbolCode(char c)
 {
@@ -17,7 +23,7 @@ static int32_t SymbolCode(char c)
 
 int main(int argc, char** argv)
 {
-    const char* text = argc > 1 ? argv[1] : "0123456789ABCD*#";
+    const char* text = argc > 1 ? argv[1] : kKeypad;
     enum { kMaxSymbols = 1024 };
     int32_t codes[kMaxSymbols];
     int32_t count = 0;

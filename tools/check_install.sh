@@ -32,6 +32,12 @@ if cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1; then pass "build $b
   tail -30 "$work/build.log"; fail "build $build"; finish
 fi
 
+# The version has one source, the header's identifier 0xMMmmpp00; the
+# soname carries its major number.
+version_id="$(sed -n 's/^#define DTMF_VERSION_ID \(0x[0-9A-Fa-f]*\)$/\1/p' "$root/include/dtmf.h")"
+[ -n "$version_id" ] || { fail "no DTMF_VERSION_ID in include/dtmf.h"; finish; }
+so="libdtmf.so.$((version_id >> 24))"
+
 prefix="$work/prefix"
 if cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then pass "install into a fresh prefix"; else
   cat "$work/install.log"; fail "install into a fresh prefix"; finish
@@ -40,24 +46,24 @@ fi
 # The installed files, wherever GNUInstallDirs put the library folder.
 config="$(find "$prefix" -name dtmfConfig.cmake | head -1)"
 pcfile="$(find "$prefix" -name dtmf.pc | head -1)"
-libdir="$(dirname "$(find "$prefix" -name 'libdtmf.so.3' | head -1)")"
+libdir="$(dirname "$(find "$prefix" -name "$so" | head -1)")"
 missing=""
-for f in "$prefix/include/dtmf.h" "$libdir/libdtmf.so" "$libdir/libdtmf.so.3" "$libdir/libdtmf.a" \
+for f in "$prefix/include/dtmf.h" "$libdir/libdtmf.so" "$libdir/$so" "$libdir/libdtmf.a" \
          "$config" "$(dirname "$config")/dtmfConfigVersion.cmake" "$pcfile" "$(dirname "$pcfile")/dtmf-static.pc"; do
   [ -n "$f" ] && [ -e "$f" ] || missing="$missing ${f:-(not found)}"
 done
 if [ -z "$missing" ]; then pass "header, libraries, CMake package and pkg-config files"; else
   fail "installed files missing:$missing"
 fi
-soname="$(readelf -d "$libdir/libdtmf.so.3" 2>/dev/null | sed -n 's/.*Library soname: \[\(.*\)\].*/\1/p')"
-if [ "$soname" = "libdtmf.so.3" ] && [ -L "$libdir/libdtmf.so" ]; then pass "soname libdtmf.so.3"; else
-  fail "soname is '$soname', expected libdtmf.so.3"
+soname="$(readelf -d "$libdir/$so" 2>/dev/null | sed -n 's/.*Library soname: \[\(.*\)\].*/\1/p')"
+if [ "$soname" = "$so" ] && [ -L "$libdir/libdtmf.so" ]; then pass "soname $so"; else
+  fail "soname is '$soname', expected $so"
 fi
-# loads_prefix_library BINARY: the binary's libdtmf.so.3 is the prefix's.
+# loads_prefix_library BINARY: the binary's shared library is the prefix's.
 loads_prefix_library() {
   local found
-  found="$(ldd "$1" | sed -n 's/^[[:space:]]*libdtmf\.so\.3 => \([^ ]*\) .*/\1/p')"
-  [ -n "$found" ] && [ "$(readlink -f "$found")" = "$(readlink -f "$libdir/libdtmf.so.3")" ]
+  found="$(ldd "$1" | sed -n "s/^[[:space:]]*${so//./\\.} => \\([^ ]*\\) .*/\\1/p")"
+  [ -n "$found" ] && [ "$(readlink -f "$found")" = "$(readlink -f "$libdir/$so")" ]
 }
 if [ -e "$build/bin/dtmf" ] || grep -q "/bin/dtmf$" "$work/install.log"; then
   if [ -x "$prefix/bin/dtmf" ] && loads_prefix_library "$prefix/bin/dtmf"; then
@@ -74,12 +80,12 @@ run_host() {
   local name="$1" binary="$2" out sent received
   if [ ! -x "$binary" ]; then fail "$name: not built"; return; fi
   if ldd "$binary" | grep -q "libdtmf.so" && ! loads_prefix_library "$binary"; then
-    fail "$name: does not load $libdir/libdtmf.so.3"; return
+    fail "$name: does not load $libdir/$so"; return
   fi
   if ! out="$("$binary" 2>&1)"; then echo "$out"; fail "$name: exit status"; return; fi
   sent="$(sed -n 's/^sent: *//p' <<<"$out")"
   received="$(sed -n 's/^received: *//p' <<<"$out")"
-  if [ -n "$sent" ] && [ "$sent" = "$received" ] && grep -q '^version: *0x03090400$' <<<"$out"; then
+  if [ -n "$sent" ] && [ "$sent" = "$received" ] && grep -qi "^version: *$version_id\$" <<<"$out"; then
     pass "$name: received $received"
   else
     echo "$out"; fail "$name: output"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "option_checks.h"
+#include "params/host_constants.h"
 #include "presets.h"
 
 namespace dtmf {
@@ -19,24 +20,40 @@ struct Setting {
     float cDTMFparameters::*real;       // set for the others
 };
 
+// The durations' bounds are the library's, the same for both receivers.
+// The standard receiver takes any level, deviation or noise level; for
+// those the tool keeps its own bounds of sense, which must hold every value
+// the telephone receiver accepts. Which receiver refuses what is left to
+// the library when the decoder is created.
+constexpr double kLowestLevelDb = kTelephoneLowestSilenceDb;
+constexpr double kWidestTwistDb = -40.0;
+constexpr double kWidestDeviation = 500.0;  // Hz for the standard receiver
+constexpr double kLowestNoiseDb = -200.0;
+static_assert(kLowestLevelDb <= kTelephoneLowestLevelDb && kWidestTwistDb <= kTelephoneWidestTwistDb &&
+                  kWidestDeviation >= kTelephoneWidestDeviationPercent,
+              "the tool's bounds hold the telephone receiver's");
+
 const Setting kSettings[] = {
-    {"--min-tone", "shortest tone, ms", 20, 5000, &cDTMFparameters::m_nMinToneDuration, nullptr},
-    {"--max-tone", "longest tone, ms", 20, 5000, &cDTMFparameters::m_nMaxToneDuration, nullptr},
-    {"--min-pause", "shortest pause, ms", 0, 5000, &cDTMFparameters::m_nMinPauseDuration, nullptr},
-    {"--max-pause", "longest pause, ms", 0, 5000, &cDTMFparameters::m_nMaxPauseDuration, nullptr},
-    {"--min-burst-level", "weakest burst peak, dB", -120, 0, nullptr, &cDTMFparameters::m_fMinBurstLevel},
-    {"--min-tone-level", "weakest tone of a pair, dB", -120, 0, nullptr, &cDTMFparameters::m_fMinToneLevel},
-    {"--max-twist", "weaker tone against the stronger, dB", -40, 0, nullptr, &cDTMFparameters::m_fMaxTwist},
-    {"--silence-level", "level taken as silence, dB", -120, 0, nullptr, &cDTMFparameters::m_fSilenceLevel},
-    {"--max-freq-deviation", "farthest a tone may be off its frequency, Hz (standard) or % (telephone)", 0, 500,
-     nullptr, &cDTMFparameters::m_fMaxFreqDeviation},
+    {"--min-tone", "shortest tone, ms", kMinToneMs, kMaxDurationMs, &cDTMFparameters::m_nMinToneDuration, nullptr},
+    {"--max-tone", "longest tone, ms", kMinToneMs, kMaxDurationMs, &cDTMFparameters::m_nMaxToneDuration, nullptr},
+    {"--min-pause", "shortest pause, ms", kStandardMinPauseMs, kMaxDurationMs, &cDTMFparameters::m_nMinPauseDuration,
+     nullptr},
+    {"--max-pause", "longest pause, ms", kStandardMinPauseMs, kMaxDurationMs, &cDTMFparameters::m_nMaxPauseDuration,
+     nullptr},
+    {"--min-burst-level", "weakest burst peak, dB", kLowestLevelDb, 0, nullptr, &cDTMFparameters::m_fMinBurstLevel},
+    {"--min-tone-level", "weakest tone of a pair, dB", kLowestLevelDb, 0, nullptr, &cDTMFparameters::m_fMinToneLevel},
+    {"--max-twist", "weaker tone against the stronger, dB", kWidestTwistDb, 0, nullptr, &cDTMFparameters::m_fMaxTwist},
+    {"--silence-level", "level taken as silence, dB", kLowestLevelDb, 0, nullptr, &cDTMFparameters::m_fSilenceLevel},
+    {"--max-freq-deviation", "farthest a tone may be off its frequency, Hz (standard) or % (telephone)", 0,
+     kWidestDeviation, nullptr, &cDTMFparameters::m_fMaxFreqDeviation},
     {"--good-freq-deviation", "deviation of a well-matched block, Hz (standard) or % to start a tone (telephone)",
-     0, 500, nullptr, &cDTMFparameters::m_fGoodFreqDeviation},
-    {"--valid-block-ratio", "share of well-matched blocks a tone needs", 0, 1, nullptr,
+     0, kWidestDeviation, nullptr, &cDTMFparameters::m_fGoodFreqDeviation},
+    {"--valid-block-ratio", "share of well-matched blocks a tone needs", 0, kMaxRatio, nullptr,
      &cDTMFparameters::m_fValidBlockRatio},
-    {"--majority-ratio", "share of outvoted blocks a tone may hold", 0, 1, nullptr,
+    {"--majority-ratio", "share of outvoted blocks a tone may hold", 0, kMaxRatio, nullptr,
      &cDTMFparameters::m_fMajorityRatio},
-    {"--noise-level", "dither noise level with --dither, dB", -200, 0, nullptr, &cDTMFparameters::m_fNoiseLevel},
+    {"--noise-level", "dither noise level with --dither, dB", kLowestNoiseDb, 0, nullptr,
+     &cDTMFparameters::m_fNoiseLevel},
 };
 constexpr std::size_t kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
 

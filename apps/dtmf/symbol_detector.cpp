@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "params/host_constants.h"
 #include "sample_conversion.h"
 
 namespace dtmf {
@@ -33,7 +34,7 @@ bool cSymbolDetector::Init(const cDTMFparameters& params, int32_t options, Liste
     m_nBytes = params.m_nBytePerINSample;
     m_nWords = (options & DTMF_OPTION_MONO) != 0 ? 1 : 2;
     // Enough for the shortest pause to pass the filters and the detector.
-    m_nFlushMs = params.m_nMinPauseDuration + 60;
+    m_nFlushMs = params.m_nMinPauseDuration + kEndOfStreamSilenceMs;
     m_Chunk16.assign(m_nWords * kChunkPairs, 0);
     m_Chunk32.assign(m_nWords * kChunkPairs, 0);
     return true;

@@ -5,14 +5,10 @@
 #include <cstring>
 
 #include "dtmf.h"
+#include "params/host_constants.h"
 
 namespace dtmf {
 namespace tool {
-namespace {
-
-const char kKeypad[] = "0123456789ABCD*#";
-
-}  // namespace
 
 bool ParseSymbols(const std::string& text, std::vector<int32_t>* codes, std::string* error)
 {
@@ -28,11 +24,11 @@ bool ParseSymbols(const std::string& text, std::vector<int32_t>* codes, std::str
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-        const char* found = c != '\0' ? std::strchr(kKeypad, c) : nullptr;
-        if (c == ',') {
+        const char* found = c != '\0' ? std::strchr(kSymbolChars, c) : nullptr;
+        if (c == kPauseChar) {
             codes->push_back(DTMF_SYMBOL_PAUSE);
         } else if (found != nullptr) {
-            codes->push_back(static_cast<int32_t>(found - kKeypad));
+            codes->push_back(static_cast<int32_t>(found - kSymbolChars));
         } else {
             const unsigned char raw = static_cast<unsigned char>(text[i]);
             char shown[8] = {text[i], '\0'};
@@ -47,7 +43,7 @@ bool ParseSymbols(const std::string& text, std::vector<int32_t>* codes, std::str
 
 char SymbolChar(int32_t code)
 {
-    return code >= 0 && code < 16 ? kKeypad[code] : '?';
+    return code >= 0 && code < kSymbolCount ? kSymbolChars[code] : '?';
 }
 
 }  // namespace tool

@@ -82,6 +82,9 @@ __all__ = ["generate", "decode", "decode_file", "Decoder", "Event", "Events", "P
            "RECEIVERS", "SETTINGS", "make_parameters", "library", "library_candidates",
            "__version__"]
 
+# The library's characters for codes 0..15 and the pause (kSymbolChars and
+# kPauseChar in src/params/host_constants.h; tests/test_receivers.py checks
+# them against it compiled).
 KEYPAD = "0123456789ABCD*#"
 PAUSE = ","
 MAX_SYMBOLS = 32767
@@ -152,10 +155,11 @@ _RECEIVE_CAPACITY = 256
 _SILENT_PEAK = 1.0 / 32768.0
 _SAME_CHANNELS_RATIO = 0.01
 
-# Seconds of silence appended after a whole recording, beyond the shortest
-# pause, so that a tone at its very end is completed (the telephone
-# receiver's analysis window is 30 ms).
-_TAIL_SECONDS = 0.1
+# Milliseconds of silence appended after a whole recording, beyond the
+# shortest pause, so that a tone at its very end is completed: the library's
+# kEndOfStreamSilenceMs (src/params/host_constants.h, checked against it by
+# tests/test_receivers.py), which the dtmf tool feeds as well.
+END_OF_STREAM_SILENCE_MS = 100
 
 # Frames read from a file at a time.
 _FILE_BLOCK = 65536
@@ -415,7 +419,7 @@ class Decoder:
         """Feeds enough silence to complete a tone still sounding at the end
         of the input and returns what that yields. The stream may go on
         afterwards (the silence is part of it)."""
-        frames = _samples(self.sample_rate, self.min_pause_duration) + int(self.sample_rate * _TAIL_SECONDS)
+        frames = _samples(self.sample_rate, self.min_pause_duration) + _samples(self.sample_rate, END_OF_STREAM_SILENCE_MS)
         shape = (frames,) if self.channels == 1 else (frames, 2)
         return self.feed(np.zeros(shape, dtype=self.dtype))
 

@@ -7,7 +7,7 @@ import pytest
 import dtmf
 from dtmf import _native
 
-ALL = "0123456789ABCD*#"
+ALL = dtmf.KEYPAD  # every symbol, in code order
 
 
 @pytest.mark.parametrize("receiver", dtmf.RECEIVERS)

@@ -11,9 +11,12 @@ from dtmf import _native
 from conftest import key_tones
 
 HEADER_DIR = Path(__file__).resolve().parents[2] / "include"
+SOURCE_DIR = HEADER_DIR.parent / "src"
 PROBE_C = r"""
+#include <stddef.h>
 #include <stdio.h>
 #include "dtmf.h"
+#define OFFSET(type, field) printf("%s %zu ", #field, offsetof(type, field))
 static void dump(const cDTMFparameters* p)
 {
     const unsigned char* b = (const unsigned char*)p;
@@ -28,9 +31,30 @@ int main(void)
     DTMF_TelephoneParameters(&p);
     dump(&p);
     printf("%d %d %d %d\n", DTMF_VERSION_ID, DTMF_OPTION_DITHER, DTMF_OPTION_TELEPHONE, DTMF_OPTION_MONO);
+    FIELDS
+    printf("%zu %zu\n", sizeof(cDTMFparameters), sizeof(DTMF_SymbolEvent));
     return 0;
 }
 """
+# The facts the package reads from the library's sources rather than from
+# its header.
+PROBE_CXX = r"""
+#include <cstdio>
+#include "params/host_constants.h"
+int main()
+{
+    std::printf("%s %c %d\n", dtmf::kSymbolChars, dtmf::kPauseChar, dtmf::kEndOfStreamSilenceMs);
+    return 0;
+}
+"""
+
+
+def _compile_and_run(tmp_path, name, source, compiler, *flags):
+    (tmp_path / name).write_text(source)
+    subprocess.run([compiler, *flags, "-I", str(HEADER_DIR), "-o", str(tmp_path / "probe"),
+                    str(tmp_path / name)], check=True)
+    return subprocess.run([str(tmp_path / "probe")], check=True, capture_output=True,
+                          text=True).stdout.splitlines()
 
 
 def test_records_and_constants_match_the_header(tmp_path):
@@ -39,15 +63,29 @@ def test_records_and_constants_match_the_header(tmp_path):
     compiler = shutil.which("cc") or shutil.which("gcc")
     if compiler is None:
         pytest.skip("no C compiler")
-    (tmp_path / "probe.c").write_text(PROBE_C)
-    subprocess.run([compiler, "-std=c11", "-I", str(HEADER_DIR), "-o", str(tmp_path / "probe"),
-                    str(tmp_path / "probe.c")], check=True)
-    standard, telephone, constants = subprocess.run(
-        [str(tmp_path / "probe")], check=True, capture_output=True, text=True).stdout.splitlines()
+    fields = " ".join([f"OFFSET(cDTMFparameters, {name});" for name in _native.OFFSETS]
+                      + ['printf("\\n");']
+                      + [f"OFFSET(DTMF_SymbolEvent, {name});" for name in _native.EVENT_OFFSETS]
+                      + ['printf("\\n");'])
+    standard, telephone, constants, offsets, event_offsets, sizes = _compile_and_run(
+        tmp_path, "probe.c", PROBE_C.replace("FIELDS", fields), compiler, "-std=c11")
     assert bytes(_native.default_parameters()).hex() == standard
     assert bytes(_native.default_parameters(telephone=True)).hex() == telephone
     assert constants.split() == [str(v) for v in (_native.VERSION_ID, _native.OPTION_DITHER,
                                                   _native.OPTION_TELEPHONE, _native.OPTION_MONO)]
+    # The record's layout as the compiler lays out the header, not as the
+    # package's own table says.
+    assert offsets.split() == [str(v) for item in _native.OFFSETS.items() for v in item]
+    assert event_offsets.split() == [str(v) for item in _native.EVENT_OFFSETS.items() for v in item]
+    assert sizes.split() == [str(ctypes.sizeof(_native.Parameters)), str(ctypes.sizeof(_native.SymbolEvent))]
+
+
+def test_alphabet_and_end_of_stream_silence_match_the_library(tmp_path):
+    compiler = shutil.which("c++") or shutil.which("g++")
+    if compiler is None:
+        pytest.skip("no C++ compiler")
+    (line,) = _compile_and_run(tmp_path, "probe.cpp", PROBE_CXX, compiler, "-std=c++17", "-I", str(SOURCE_DIR))
+    assert line.split() == [dtmf.KEYPAD, dtmf.PAUSE, str(dtmf.END_OF_STREAM_SILENCE_MS)]
 
 
 def _library_accepts(receiver, params):

@@ -7,11 +7,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "dtmf.h"
 #include "interface/object_table.h"
 
 namespace dtmf {
 
-constexpr int32_t kVersionId = 0x03090400;
+constexpr int32_t kVersionId = DTMF_VERSION_ID;
 
 // The loader runs the lifecycle steps one at a time, but a teardown may
 // meet calls from other threads (the version identifier), hence atomics.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "params/host_constants.h"
+
 namespace dtmf {
 
 const float g_fSymbolFreq[kSymbolCount][2] = {
@@ -73,11 +75,11 @@ int16_t cDTMFparameters::Validate(int16_t reset)
     if (m_nSampleRate != 44100 && m_nSampleRate != 48000) return 0;
     if (!IsValidWidth(m_nBytePerINSample)) return 0;
     if (!IsValidWidth(m_nBytePerOUTSample)) return 0;
-    if (!(20 <= m_nMinToneDuration && m_nMinToneDuration <= m_nMaxToneDuration &&
-          m_nMaxToneDuration <= 5000))
+    if (!(kMinToneMs <= m_nMinToneDuration && m_nMinToneDuration <= m_nMaxToneDuration &&
+          m_nMaxToneDuration <= kMaxDurationMs))
         return 0;
-    if (!(0 <= m_nMinPauseDuration && m_nMinPauseDuration <= m_nMaxPauseDuration &&
-          m_nMaxPauseDuration <= 5000))
+    if (!(kStandardMinPauseMs <= m_nMinPauseDuration && m_nMinPauseDuration <= m_nMaxPauseDuration &&
+          m_nMaxPauseDuration <= kMaxDurationMs))
         return 0;
 
     m_nDecimation = kDecimation;

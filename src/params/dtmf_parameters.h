@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "dtmf.h"
+#include "params/host_constants.h"
 
 namespace dtmf {
 
-constexpr int kSymbolCount = 16;
 constexpr int32_t kSymbolSilent = 254;   // decoder mark: a silent block
 constexpr int32_t kSymbolInvalid = 255;  // decoder mark: no valid symbol
 

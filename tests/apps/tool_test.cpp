@@ -104,7 +104,7 @@ TEST_F(ToolTest, JsonGivesEachTonesStartDurationAndLevels)
         ASSERT_EQ(detected.status, 0) << detected.err;
         const nlohmann::json report = nlohmann::json::parse(detected.out);
         EXPECT_EQ(report["receiver"], receiver);
-        EXPECT_EQ(report["library_version"], "3.9.4.0");
+        EXPECT_EQ(report["library_version"], DTMF_PROJECT_VERSION ".0");
         EXPECT_TRUE(report["settings"].contains("min_tone_ms"));
         ASSERT_EQ(report["files"].size(), 1u);
         const nlohmann::json& file = report["files"][0];
@@ -327,7 +327,7 @@ TEST_F(ToolTest, HelpShowsEveryOptionWithDefaultsAndBothPresets)
     }
     const RunResult version = Run("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "dtmf 3.9.4, library 3.9.4.0\n");
+    EXPECT_EQ(version.out, "dtmf " DTMF_PROJECT_VERSION ", library " DTMF_PROJECT_VERSION ".0\n");
     // The settings table: each setting's value for the telephone receiver,
     // then under default and keypad.
     EXPECT_NE(detect.out.find("--max-tone                  5000        50      5000"), std::string::npos) << detect.out;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/units.h"
+#include "params/host_constants.h"
 
 namespace dtmf {
 
@@ -12,11 +13,13 @@ constexpr int32_t kRates[] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48
 // long enough to leave the per-block work small beside the per-sample work.
 constexpr int32_t kBlocksPerSecond = 400;
 
-constexpr int kMinToneMs = 20, kMaxToneMsLimit = 1000, kToneMsCeiling = 5000;
-constexpr int kMinGapMs = 5, kMaxGapMs = 100;
-constexpr float kLowestLevelDb = -90.0f, kLowestSilenceDb = -120.0f;
-constexpr float kWidestTwistDb = -20.0f;
-constexpr float kNarrowestDeviationPercent = 0.5f, kWidestDeviationPercent = 5.0f;
+// The bounds live with the record's other facts, which the tool reads too.
+constexpr int kMaxToneMsLimit = kTelephoneMaxMinToneMs, kToneMsCeiling = kMaxDurationMs;
+constexpr int kMinGapMs = kTelephoneMinPauseMs, kMaxGapMs = kTelephoneMaxMinPauseMs;
+constexpr float kLowestLevelDb = kTelephoneLowestLevelDb, kLowestSilenceDb = kTelephoneLowestSilenceDb;
+constexpr float kWidestTwistDb = kTelephoneWidestTwistDb;
+constexpr float kNarrowestDeviationPercent = kTelephoneNarrowestDeviationPercent;
+constexpr float kWidestDeviationPercent = kTelephoneWidestDeviationPercent;
 
 bool Within(float value, float low, float high) { return value >= low && value <= high; }
 

@@ -1,4 +1,5 @@
-// Per-sample cost of the straightforward FIR blocks at the decoder's sizes.
+// Per-sample cost of the decoder's FIR blocks (the library's own, as the
+// decoder runs them) at the decoder's sizes.
 // The tap values do not change the cost, so fixed pseudo-random tables of
 // the right lengths stand in for the designed sets.
 #include <benchmark/benchmark.h>

@@ -23,11 +23,13 @@ inline void DefaultPreset(::cDTMFparameters* p)
 }
 
 // Key presses of a person on a telephone: tones from 40 ms to several
-// seconds, pauses from 40 ms on. Recordings carry background noise, so the
-// silence level sits above a typical noise floor (below it the detector
-// rests instead of taking noise for a tone); real keypads are off frequency
-// by up to about 1.5 %, so the frequency window is wider and fewer blocks
-// need to match well.
+// seconds, pauses from 40 ms on. The shortest tone is 36 ms, below 40, so
+// that 40 ms tones, which the detector can measure slightly shorter, are
+// still taken (measured with the quality report). Recordings carry
+// background noise, so the silence level sits above a typical noise floor
+// (below it the detector rests instead of taking noise for a tone); real
+// keypads are off frequency by up to about 1.5 %, so the frequency window is
+// wider and fewer blocks need to match well.
 inline void KeypadPreset(::cDTMFparameters* p)
 {
     DTMF_DefaultParameters(p);

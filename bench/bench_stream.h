@@ -17,8 +17,13 @@
 
 namespace dtmf_bench {
 
-// The symbols of the stream, in order; 16 marks a pause of one symbol slot.
-inline std::vector<int32_t> StreamCodes() { return {1, 2, 3, 16, 4, 5, 6, 16, 16, 7, 8, 9, 14, 0, 15, 16, 10, 11, 12, 13}; }
+// The symbols of the stream, in order; a pause code is one symbol slot of
+// silence.
+inline std::vector<int32_t> StreamCodes()
+{
+    constexpr int32_t kPause = DTMF_SYMBOL_PAUSE;
+    return {1, 2, 3, kPause, 4, 5, 6, kPause, kPause, 7, 8, 9, 14, 0, 15, kPause, 10, 11, 12, 13};
+}
 // The digits the stream carries, as keypad characters.
 inline std::string StreamDigits() { return "123456789*0#ABCD"; }
 
@@ -32,10 +37,10 @@ struct Stream {
 
 // The coder's rendering of StreamCodes() at the default timing, then one
 // second of silence; channel 0 carries it plus noise of a few steps of 16
-// bits, channel 1 noise only (or nothing, exact zeros, when silentChannel1
+// bits, channel 1 noise only (or nothing, exact zeros, when silent_channel1
 // is set: a mono recording fed as pairs). 24-bit words carry the same 16-bit
 // values in bits 8 to 23 and noise in their low byte.
-inline Stream RealisticStream(int32_t rate, int16_t width, bool silentChannel1 = false)
+inline Stream RealisticStream(int32_t rate, int16_t width, bool silent_channel1 = false)
 {
     ::cDTMFparameters p;
     DTMF_DefaultParameters(&p);
@@ -47,7 +52,7 @@ inline Stream RealisticStream(int32_t rate, int16_t width, bool silentChannel1 =
     const std::size_t total = samples + static_cast<std::size_t>(rate);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> noise(-8, 8);
-    std::uniform_int_distribution<int> lowByte(0, 255);
+    std::uniform_int_distribution<int> low_byte(0, 255);
     Stream s;
     s.rate = rate;
     s.width = width;
@@ -56,14 +61,14 @@ inline Stream RealisticStream(int32_t rate, int16_t width, bool silentChannel1 =
     s.difference.resize(total);
     for (std::size_t i = 0; i < total; ++i) {
         const int16_t a = static_cast<int16_t>((i < samples ? pcm[i] : 0) + noise(random));
-        const int16_t b = static_cast<int16_t>(silentChannel1 ? 0 : noise(random));
+        const int16_t b = static_cast<int16_t>(silent_channel1 ? 0 : noise(random));
         s.difference[i] = static_cast<float>((a - b) / 32768.0);
         if (width == 2) {
             std::memcpy(&s.words[4 * i], &a, 2);
             std::memcpy(&s.words[4 * i + 2], &b, 2);
         } else {
-            const int32_t wa = a * 256 + lowByte(random);
-            const int32_t wb = silentChannel1 ? 0 : b * 256 + lowByte(random);
+            const int32_t wa = a * 256 + low_byte(random);
+            const int32_t wb = silent_channel1 ? 0 : b * 256 + low_byte(random);
             std::memcpy(&s.words[8 * i], &wa, 4);
             std::memcpy(&s.words[8 * i + 4], &wb, 4);
         }
@@ -116,15 +121,15 @@ inline double CoreClockHz()
 // seconds per audio second), the real-time channels per core (audio seconds
 // per CPU second: how many streams one core keeps up with) and cycles per
 // sample (pair) at the measured clock.
-inline void ReportThroughput(benchmark::State& state, double samplesPerIteration, double rate, double cpuSeconds,
-                             const char* samplesName)
+inline void ReportThroughput(benchmark::State& state, double samples_per_iteration, double rate, double cpu_seconds,
+                             const char* samples_name)
 {
-    const double samples = samplesPerIteration * static_cast<double>(state.iterations());
-    state.counters[samplesName] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
+    const double samples = samples_per_iteration * static_cast<double>(state.iterations());
+    state.counters[samples_name] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
     state.counters["rtf"] =
         benchmark::Counter(samples / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["channels_per_core"] = benchmark::Counter(samples / rate, benchmark::Counter::kIsRate);
-    if (cpuSeconds > 0.0 && samples > 0.0) state.counters["cycles"] = CoreClockHz() * cpuSeconds / samples;
+    if (cpu_seconds > 0.0 && samples > 0.0) state.counters["cycles"] = CoreClockHz() * cpu_seconds / samples;
 }
 
 }  // namespace dtmf_bench

@@ -22,7 +22,7 @@
 
 #include "bench_stream.h"
 #include "dtmf.h"
-#include "interface/module_state.h"
+#include "module_session.h"
 
 namespace {
 
@@ -37,15 +37,13 @@ const dtmf_bench::Stream& SharedStream()
 
 void LoadModule(const benchmark::State&)
 {
-    dtmf::ModuleStaticConstruct();
-    dtmf::ModuleProcessAttach();
+    dtmf_bench::ModuleSession::Start();
     SharedStream();
 }
 
 void UnloadModule(const benchmark::State&)
 {
-    dtmf::ModuleProcessDetach();
-    dtmf::ModuleStaticDestruct();
+    dtmf_bench::ModuleSession::Stop();
 }
 
 int32_t CreateDecoder(int32_t options = 0)

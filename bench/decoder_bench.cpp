@@ -22,7 +22,7 @@
 
 #include "bench_stream.h"
 #include "dtmf.h"
-#include "interface/module_state.h"
+#include "module_session.h"
 
 namespace {
 
@@ -33,8 +33,7 @@ void BM_Throughput_Decoder(benchmark::State& state)
     const int32_t rate = static_cast<int32_t>(state.range(0));
     const int16_t width = static_cast<int16_t>(state.range(1) / 8 == 3 ? 4 : 2);
     const auto input = static_cast<Input>(state.range(2));
-    dtmf::ModuleStaticConstruct();
-    dtmf::ModuleProcessAttach();
+    const dtmf_bench::ModuleSession module;
     const dtmf_bench::Stream stream = dtmf_bench::RealisticStream(rate, width, input != kStereo);
     const std::vector<uint8_t> words = input == kMono ? dtmf_bench::Channel0Words(stream) : stream.words;
     const int32_t chunk = rate / 100;
@@ -59,8 +58,6 @@ void BM_Throughput_Decoder(benchmark::State& state)
     dtmf_bench::ReportThroughput(state, stream.pairs, rate, cpu, "pairs_per_s");
     state.counters["symbols"] = detected;
     DTMF_DeleteObject(decoder);
-    dtmf::ModuleProcessDetach();
-    dtmf::ModuleStaticDestruct();
 }
 BENCHMARK(BM_Throughput_Decoder)
     ->ArgNames({"rate", "bits", "input"})

@@ -16,7 +16,7 @@
 
 #include "bench_stream.h"
 #include "dtmf.h"
-#include "interface/module_state.h"
+#include "module_session.h"
 
 #if DTMF_BENCH_HAVE_SPANDSP
 #include <spandsp.h>
@@ -32,8 +32,7 @@ void BM_Throughput_Coder(benchmark::State& state)
 {
     const int32_t rate = static_cast<int32_t>(state.range(0));
     const int16_t width = static_cast<int16_t>(state.range(1) / 8 == 3 ? 4 : 2);
-    dtmf::ModuleStaticConstruct();
-    dtmf::ModuleProcessAttach();
+    const dtmf_bench::ModuleSession module;
     ::cDTMFparameters p;
     DTMF_DefaultParameters(&p);
     p.m_nSampleRate = rate;
@@ -50,8 +49,6 @@ void BM_Throughput_Coder(benchmark::State& state)
         cpu += dtmf_bench::ThreadCpuSeconds() - start;
     }
     dtmf_bench::ReportThroughput(state, samples, rate, cpu, "samples_per_s");
-    dtmf::ModuleProcessDetach();
-    dtmf::ModuleStaticDestruct();
 }
 BENCHMARK(BM_Throughput_Coder)
     ->ArgNames({"rate", "bits"})
@@ -99,12 +96,9 @@ void RunTelephone(benchmark::State& state, const void* words, int32_t frames, in
 // input of BM_Throughput_SpanDSP_Soxr44k1.
 void BM_Throughput_Telephone_Stereo44k1(benchmark::State& state)
 {
-    dtmf::ModuleStaticConstruct();
-    dtmf::ModuleProcessAttach();
+    const dtmf_bench::ModuleSession module;
     const dtmf_bench::Stream s = dtmf_bench::RealisticStream(44100, 2);
     RunTelephone(state, s.words.data(), s.pairs, 44100, false);
-    dtmf::ModuleProcessDetach();
-    dtmf::ModuleStaticDestruct();
 }
 BENCHMARK(BM_Throughput_Telephone_Stereo44k1)->Unit(benchmark::kMillisecond);
 
@@ -121,11 +115,10 @@ std::vector<int16_t> PeerContent()
 {
     std::vector<int16_t> out;
 #if DTMF_BENCH_HAVE_SOXR
-    dtmf::ModuleStaticConstruct();
-    dtmf::ModuleProcessAttach();
-    const dtmf_bench::Stream s = dtmf_bench::RealisticStream(44100, 2);
-    dtmf::ModuleProcessDetach();
-    dtmf::ModuleStaticDestruct();
+    const dtmf_bench::Stream s = [] {
+        const dtmf_bench::ModuleSession module;
+        return dtmf_bench::RealisticStream(44100, 2);
+    }();
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
     out.resize(s.difference.size() * kPeerRate / 44100 + 1000);
     std::size_t done = 0;
@@ -182,11 +175,8 @@ BENCHMARK(BM_Throughput_SpanDSP_Rx8k)->Unit(benchmark::kMillisecond);
 void BM_Throughput_Telephone_Mono8k(benchmark::State& state)
 {
     const std::vector<int16_t> content = PeerContent();
-    dtmf::ModuleStaticConstruct();
-    dtmf::ModuleProcessAttach();
+    const dtmf_bench::ModuleSession module;
     RunTelephone(state, content.data(), static_cast<int32_t>(content.size()), kPeerRate, true);
-    dtmf::ModuleProcessDetach();
-    dtmf::ModuleStaticDestruct();
 }
 BENCHMARK(BM_Throughput_Telephone_Mono8k)->Unit(benchmark::kMillisecond);
 
@@ -222,11 +212,8 @@ void BM_Throughput_SpanDSP_Soxr44k1(benchmark::State& state)
 {
     constexpr int kRate = 44100;
     constexpr int kChunk = kRate / 100;
-    dtmf::ModuleStaticConstruct();
-    dtmf::ModuleProcessAttach();
+    const dtmf_bench::ModuleSession module;
     const dtmf_bench::Stream s = dtmf_bench::RealisticStream(kRate, 2);
-    dtmf::ModuleProcessDetach();
-    dtmf::ModuleStaticDestruct();
     const auto* words = reinterpret_cast<const int16_t*>(s.words.data());
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
     float mono[kChunk];

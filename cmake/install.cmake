@@ -34,9 +34,8 @@ if(NOT WIN32)
     PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(dtmf_static PRIVATE DTMF_BUILDING_LIBRARY)
   target_link_libraries(dtmf_static PRIVATE $<BUILD_INTERFACE:dtmf_build_flags>)
-  set_target_properties(dtmf_static PROPERTIES
-    OUTPUT_NAME dtmf EXPORT_NAME dtmf_static_archive
-    POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  set_target_properties(dtmf_static PROPERTIES OUTPUT_NAME dtmf EXPORT_NAME dtmf_static_archive)
+  dtmf_hide_symbols(dtmf_static)
   install(TARGETS dtmf_static EXPORT dtmfTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
           INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

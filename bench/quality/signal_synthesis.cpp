@@ -17,8 +17,6 @@ const double kHighGroupHz[4] = {1209.0, 1336.0, 1477.0, 1633.0};
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Keypad layout: rows by low tone, columns by high tone.
 const char kKeypad[4][5] = {"123A", "456B", "789C", "*0#D"};
 

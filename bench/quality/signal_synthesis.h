@@ -12,6 +12,8 @@
 namespace dtmf {
 namespace quality {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // The keypad symbols in code order and their tone pairs.
 extern const char kSymbolChars[17];
 extern const double kLowGroupHz[4];

@@ -324,6 +324,9 @@ def generate(symbols: str, **settings: Any) -> np.ndarray:
     array = (ctypes.c_int32 * len(codes))(*codes)
     handle = lib.DTMF_CreateCoder(len(codes), array, ctypes.byref(params))
     if handle == 0:
+        # The record and the output size passed the checks above, which are
+        # the library's own (the tests hold them to it): what is left is
+        # memory.
         raise MemoryError("the library could not create the coder")
     try:
         size = lib.DTMF_GetOutputBufferSize(handle)
@@ -369,6 +372,8 @@ class Decoder:
                    | (OPTION_TELEPHONE if receiver == "telephone" else 0))
         self._handle = self._lib.DTMF_CreateDecoder(_RECEIVE_CAPACITY, options, ctypes.byref(params))
         if self._handle == 0:
+            # make_parameters refused every record the library refuses, so
+            # what is left is memory.
             raise MemoryError("the library could not create the decoder")
 
     def _frames(self, samples: Any) -> np.ndarray:
@@ -483,15 +488,24 @@ def _select(block: np.ndarray, channel: str) -> np.ndarray:
     return block
 
 
-def decode(samples: Any, rate: int, *, receiver: str = "telephone", channel: str = "auto",
-           dither: bool = False, **settings: Any) -> Events:
-    """Decodes a whole recording at the sample rate given: int16 or int32
-    (24-bit) samples, shape (n,) for mono or (n, 2) for stereo. For stereo,
+def decode(samples: Any, sample_rate: Optional[int] = None, *, receiver: str = "telephone",
+           channel: str = "auto", dither: bool = False, rate: Optional[int] = None,
+           **settings: Any) -> Events:
+    """Decodes a whole recording at the sample rate given (the second
+    argument, or sample_rate= as everywhere else; rate= still works for
+    older callers): int16 or int32 (24-bit) samples, shape (n,) for mono or
+    (n, 2) for stereo. For stereo,
     channel is "left", "right", "difference" (left minus right, what the
     library's two-channel input means) or "auto": the difference, unless
     the channels are identical or one is silent, when the other is decoded
     alone. Silence is appended so that a tone at the very end is
     completed."""
+    if rate is not None:
+        if sample_rate is not None:
+            raise ValueError("give the sample rate once: sample_rate or rate, not both")
+        sample_rate = rate
+    if sample_rate is None:
+        raise ValueError("decode needs the sample rate: decode(samples, sample_rate)")
     array = np.asarray(samples)
     if array.dtype.kind != "i" or array.dtype.itemsize not in (2, 4):
         raise ValueError(f"samples must be int16 or int32, got {array.dtype}")
@@ -512,7 +526,7 @@ def decode(samples: Any, rate: int, *, receiver: str = "telephone", channel: str
     else:
         raise ValueError(f"samples must have shape (n, 2) or (n,), got {array.shape}")
     with Decoder(receiver=receiver, channels=frames.ndim if frames.ndim == 1 else 2, dither=dither,
-                 sample_rate=rate, **settings) as decoder:
+                 sample_rate=sample_rate, **settings) as decoder:
         received = decoder.feed(frames)
         received += decoder.finish()
     return Events(received, used, reason)

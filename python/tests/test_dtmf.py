@@ -263,3 +263,13 @@ def test_events_pickle():
     assert [(e, e.start, e.end, e.low_level_db, e.high_level_db) for e in copy] == \
         [(e, e.start, e.end, e.low_level_db, e.high_level_db) for e in events]
     assert type(copy[0]) is dtmf.Event and copy.channel == "mono"
+
+
+def test_decode_takes_the_rate_as_every_other_call_names_it():
+    pcm = dtmf.generate("159", sample_rate=48000)
+    for call in (lambda: dtmf.decode(pcm, 48000), lambda: dtmf.decode(pcm, sample_rate=48000),
+                 lambda: dtmf.decode(pcm, rate=48000)):
+        assert call() == list("159")
+    for bad in ({}, {"sample_rate": 48000, "rate": 48000}):
+        with pytest.raises(ValueError, match="sample rate"):
+            dtmf.decode(pcm, **bad)

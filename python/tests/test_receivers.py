@@ -43,7 +43,8 @@ PROBE_CXX = r"""
 #include "params/host_constants.h"
 int main()
 {
-    std::printf("%s %c %d\n", dtmf::kSymbolChars, dtmf::kPauseChar, dtmf::kEndOfStreamSilenceMs);
+    std::printf("%s %c %d %d\n", dtmf::kSymbolChars, dtmf::kPauseChar, dtmf::kEndOfStreamSilenceMs,
+                DTMF_SYMBOL_PAUSE);
     return 0;
 }
 """
@@ -85,7 +86,8 @@ def test_alphabet_and_end_of_stream_silence_match_the_library(tmp_path):
     if compiler is None:
         pytest.skip("no C++ compiler")
     (line,) = _compile_and_run(tmp_path, "probe.cpp", PROBE_CXX, compiler, "-std=c++17", "-I", str(SOURCE_DIR))
-    assert line.split() == [dtmf.KEYPAD, dtmf.PAUSE, str(dtmf.END_OF_STREAM_SILENCE_MS)]
+    assert line.split() == [dtmf.KEYPAD, dtmf.PAUSE, str(dtmf.END_OF_STREAM_SILENCE_MS),
+                            str(_native.SYMBOL_PAUSE)]
 
 
 def _library_accepts(receiver, params):

@@ -333,6 +333,20 @@ TEST_F(ToolTest, HelpShowsEveryOptionWithDefaultsAndBothPresets)
     EXPECT_NE(detect.out.find("--max-tone                  5000        50      5000"), std::string::npos) << detect.out;
 }
 
+TEST_F(ToolTest, AToneThatLastsToTheEndOfTheFileIsFound)
+{
+    // The file stops while the key is still pressed, and the shortest pause
+    // is 0 ms: the silence detect feeds after the end must carry the tone
+    // through the standard receiver's filters and block votes on its own.
+    // A 48 ms tone at 48000 Hz needs more than 60 ms of it.
+    RecordingShape shape = CleanShape(48000);
+    shape.leadMs = 200;
+    shape.levelDb = -12;
+    ASSERT_TRUE(WritePcm16(File("end.wav"), KeypadSignal({{'D', 48, 0}}, shape), shape.rate, 1));
+    EXPECT_EQ(Summary(Run("detect --receiver standard --min-pause 0 end.wav").out), "end.wav: D");
+    EXPECT_EQ(Summary(Run("detect end.wav").out), "end.wav: D");
+}
+
 TEST_F(ToolTest, OptionsOverrideThePreset)
 {
     // 100 ms tones are too long for the default preset unless --max-tone

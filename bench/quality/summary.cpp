@@ -91,6 +91,14 @@ std::string TotalDetections(const std::vector<const Row*>& rows, double* minutes
     return std::to_string(extra);
 }
 
+// "N in M min": the symbols detected in the rows and the minutes they span.
+std::string DetectionsPerMinutes(const std::vector<const Row*>& rows)
+{
+    double minutes = 0;
+    const std::string n = TotalDetections(rows, &minutes);
+    return n + " in " + Fmt("%.1f", minutes) + " min";
+}
+
 }  // namespace
 
 std::vector<Figure> Summarise(const std::vector<Row>& rows, const std::vector<Config>& configs)
@@ -248,31 +256,23 @@ std::vector<Figure> Summarise(const std::vector<Row>& rows, const std::vector<Co
         "50 \xE2\x80\xA6 \xE2\x88\x92"
         "10 dBFS)",
         "none", [&](const Config& c) {
-            double minutes = 0;
-            const std::string n = TotalDetections(Select(rows, "noise_only", c.key), &minutes);
-            return n + " in " + Fmt("%.1f", minutes) + " min";
+            return DetectionsPerMinutes(Select(rows, "noise_only", c.key));
         });
     add("extra symbols on speech-like sound (\xE2\x88\x92"
         "40 \xE2\x80\xA6 \xE2\x88\x92"
         "10 dBFS)",
         "as few as possible", [&](const Config& c) {
-            double minutes = 0;
-            const std::string n = TotalDetections(Select(rows, "speech", c.key), &minutes);
-            return n + " in " + Fmt("%.1f", minutes) + " min";
+            return DetectionsPerMinutes(Select(rows, "speech", c.key));
         });
     add("extra symbols on espeak-ng speech (8 voices, \xE2\x88\x92" "12 \xE2\x80\xA6 \xE2\x88\x92" "24 dBFS)", "0 in 10 min",
         [&](const Config& c) {
-            double minutes = 0;
             const std::vector<const Row*> r = Select(rows, "espeak", c.key);
             if (r.empty())
                 return std::string("not run");
-            const std::string n = TotalDetections(r, &minutes);
-            return n + " in " + Fmt("%.1f", minutes) + " min";
+            return DetectionsPerMinutes(r);
         });
     add("extra symbols on music (\xE2\x88\x92" "30 \xE2\x80\xA6 \xE2\x88\x92" "10 dBFS)", "0", [&](const Config& c) {
-        double minutes = 0;
-        const std::string n = TotalDetections(Select(rows, "music", c.key), &minutes);
-        return n + " in " + Fmt("%.1f", minutes) + " min";
+        return DetectionsPerMinutes(Select(rows, "music", c.key));
     });
     add("tone in both channels equally (\xE2\x88\x92"
         "40 \xE2\x80\xA6 \xE2\x88\x92"

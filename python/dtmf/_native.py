@@ -3,6 +3,7 @@ event extension, and finding the shared library."""
 
 import ctypes
 import os
+import sys
 from pathlib import Path
 
 from ctypes import c_float, c_int16, c_int32, c_int64, c_void_p, POINTER
@@ -141,16 +142,30 @@ _PACKAGE_DIR = Path(__file__).resolve().parent
 _library = None
 
 
+def library_names(platform=None):
+    """The shared library's file names on the platform (sys.platform by
+    default), the plain name first, then the one with the major version
+    (the soname) where there is one."""
+    platform = sys.platform if platform is None else platform
+    major = VERSION_ID >> 24
+    if platform in ("win32", "cygwin"):
+        return ["dtmf.dll"]
+    if platform == "darwin":
+        return ["libdtmf.dylib", f"libdtmf.{major}.dylib"]
+    return ["libdtmf.so", f"libdtmf.so.{major}"]
+
+
 def library_candidates():
     """Where the shared library is looked for, in order: $DTMF_LIBRARY
-    (a file, or a folder holding libdtmf.so), beside the package, then the
-    source tree's build/lib."""
+    (a file, or a folder holding the library), beside the package, then the
+    source tree's build folder (build/lib, or build/bin for the DLL)."""
+    names = library_names()
     override = os.environ.get("DTMF_LIBRARY")
     if override:
         path = Path(override)
-        return [path / "libdtmf.so" if path.is_dir() else path]
-    return [_PACKAGE_DIR / "libdtmf.so", _PACKAGE_DIR / "libdtmf.so.3",
-            _PACKAGE_DIR.parent.parent / "build" / "lib" / "libdtmf.so"]
+        return [path / names[0] if path.is_dir() else path]
+    build = _PACKAGE_DIR.parent.parent / "build" / ("bin" if names[0].endswith(".dll") else "lib")
+    return [_PACKAGE_DIR / name for name in names] + [build / names[0]]
 
 
 def library():
@@ -161,7 +176,7 @@ def library():
     candidates = library_candidates()
     path = next((p for p in candidates if p.exists()), None)
     if path is None:
-        raise OSError("libdtmf.so not found; looked at " + ", ".join(map(str, candidates))
+        raise OSError(f"{library_names()[0]} not found; looked at " + ", ".join(map(str, candidates))
                       + " (set DTMF_LIBRARY to the library's path)")
     lib = ctypes.CDLL(str(path))
     for name, (restype, argtypes) in _PROTOTYPES.items():

@@ -236,6 +236,16 @@ def test_library_location(monkeypatch, tmp_path):
     assert dtmf.library_candidates()[-1].parts[-3:] == ("build", "lib", "libdtmf.so")
 
 
+@pytest.mark.parametrize("platform,names", [
+    ("linux", ["libdtmf.so", "libdtmf.so.{major}"]),
+    ("darwin", ["libdtmf.dylib", "libdtmf.{major}.dylib"]),
+    ("win32", ["dtmf.dll"]),
+])
+def test_library_names_follow_the_platform_and_the_major_version(platform, names):
+    major = _native.VERSION_ID >> 24
+    assert _native.library_names(platform) == [name.format(major=major) for name in names]
+
+
 @pytest.mark.parametrize("receiver", dtmf.RECEIVERS)
 @pytest.mark.parametrize("rate", [44100, 48000])
 def test_events_carry_each_tones_start_end_and_levels(receiver, rate):

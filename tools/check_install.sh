@@ -114,7 +114,7 @@ mkdir -p "$conly"
 cat >"$conly/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.20)
 project(dtmf_c_only LANGUAGES C)
-find_package(dtmf 3 REQUIRED)
+find_package(dtmf $((version_id >> 24)) REQUIRED)
 add_executable(host_c_only_static "$root/examples/host.c")
 target_link_libraries(host_c_only_static PRIVATE dtmf::dtmf_static)
 CMAKE

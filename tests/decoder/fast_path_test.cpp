@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/decoder_test_access.h"
+#include "decoder/decoder_state_expectations.h"
 #include "decoder/dtmf_decoder.h"
 #include "dsp/coefficients.h"
 #include "dsp/dither_noise.h"
@@ -24,6 +24,8 @@
 
 
 namespace {
+
+using Access = dtmf::cDTMFdecoderTestAccess;
 
 using dtmf::cDTMFdecoder;
 
@@ -120,7 +122,7 @@ TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilte
             x1[i] = Convert(words, 2 * (f * kFrame + static_cast<std::size_t>(i)) + 1, c.width);
         }
         if (c.dither) {
-            const float a = fast.NoiseAmplitude();
+            const float a = Access::NoiseAmplitude(fast);
             for (int i = 0; i < kFrame; ++i) {
                 x0[i] = static_cast<float>(dtmf::DitherNoise(a) + x0[i]);
                 x1[i] = static_cast<float>(dtmf::DitherNoise(a) + x1[i]);
@@ -150,14 +152,14 @@ TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilte
         const std::size_t n = std::min<std::size_t>(pairs - done, static_cast<std::size_t>(chunkLength(gen)));
         ASSERT_GE(fast.Processing(static_cast<const uint8_t*>(words) + done * bytesPerPair, static_cast<int32_t>(n)), 0);
         done += n;
-        const std::size_t framesNow = (done - static_cast<std::size_t>(fast.SamplesInAuxBuffer())) / kFrame;
+        const std::size_t framesNow = (done - static_cast<std::size_t>(Access::SamplesInAuxBuffer(fast))) / kFrame;
         if (framesNow == framesSeen) continue;
         if (c.maxChunk <= kFrame) {
             ASSERT_EQ(framesNow, framesSeen + 1);
         }
         const std::vector<float>& want = refBlocks[framesNow - 1];
         for (int ch = 0; ch < 2; ++ch) {
-            const float* got = dtmf::cDTMFdecoderTestAccess::Block(fast, ch);
+            const float* got = Access::Block(fast, ch);
             ASSERT_TRUE(dtmf_test::SameBits(std::vector<float>(got, got + kBlock),
                                             std::vector<float>(want.begin() + ch * kBlock, want.begin() + (ch + 1) * kBlock)))
                 << "frame " << framesNow - 1 << " channel " << ch;

@@ -8,7 +8,7 @@
 namespace dtmf {
 
 namespace {
-constexpr float kInvTwoPi = 0.15915494f;
+constexpr float kInvTwoPi = 0.15915494f;  // 1 / (2 pi) in single precision
 // Stands in for a real sum of exactly zero so the quotient stays finite.
 constexpr float kZeroRealSum = 1e-05f;
 }  // namespace
@@ -93,7 +93,7 @@ int cToneEstimation::Processing(float* /*lowOut*/, float* /*highOut*/, const flo
     // The one-argument arc tangent gives the phase advance modulo pi; a
     // negative result is an advance between a quarter and a half turn.
     const double denominator = (sumRe == 0.0) ? static_cast<double>(kZeroRealSum) : sumRe;
-    double frequency = std::atan(sumIm / denominator) * static_cast<double>(m_fInvTwoPi);
+    double frequency = std::atan(sumIm / denominator) * static_cast<double>(kInvTwoPi);
     if (frequency < 0.0) frequency += 0.5;
     m_fNormFrequency = static_cast<float>(frequency);
     return 1;

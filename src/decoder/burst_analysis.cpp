@@ -71,15 +71,11 @@ bool cDTMFdecoder::InitAnalysisBuffers()
 
 void cDTMFdecoder::FreeBurstAnalysis()
 {
-    m_pBufferPrimarySymbols.reset();
-    m_BurstBufferLF.reset();
-    m_BurstBufferHF.reset();
+    Empty(m_pBufferPrimarySymbols, m_BurstBufferLF, m_BurstBufferHF, m_nBlockSize, m_NSymbolPrimaryBufferMAX,
+          m_NSymbolPrimaryBuffer);
     m_FirComplementary.Free();
     m_EstimationLF.Free();
     m_EstimationHF.Free();
-    m_nBlockSize = 0;
-    m_NSymbolPrimaryBufferMAX = 0;
-    m_NSymbolPrimaryBuffer = 0;
 }
 
 bool cDTMFdecoder::SplitBurst()

@@ -66,31 +66,21 @@ bool cDTMFdecoder::InitBurstDetector()
 
 void cDTMFdecoder::FreeBurstDetector()
 {
-    m_pDTMFbuffer.reset();
-    m_nBurstBufferSize = 0;
-    m_nMinGapSamples = 0;
-    m_nMaxToneSamples = 0;
-    m_nMinPauseSamples = 0;
-    m_nMaxPauseSamples = 0;
+    Empty(m_pDTMFbuffer, m_nBurstBufferSize, m_nMinGapSamples, m_nMaxToneSamples, m_nMinPauseSamples,
+          m_nMaxPauseSamples);
     RestartDetector();
 }
 
 void cDTMFdecoder::RestartDetector()
 {
     ClearDetectorCounters();
-    m_nIdleSamples = 0;
-    m_nDetectorSamples = 0;
-    m_nBurstStart = 0;
-    m_nBlockStart = 0;
+    Empty(m_nIdleSamples, m_nDetectorSamples, m_nBurstStart, m_nBlockStart);
 }
 
 void cDTMFdecoder::ClearDetectorCounters()
 {
     m_BurstState = kBlocked;
-    m_nPauseCounter = 0;
-    m_nToneCounter = 0;
-    m_nTrailCounter = 0;
-    m_nBurstSamples = 0;
+    Empty(m_nPauseCounter, m_nToneCounter, m_nTrailCounter, m_nBurstSamples);
 }
 
 void cDTMFdecoder::ResetDetector()

@@ -91,13 +91,8 @@ bool cDTMFdecoder::InitInputBuffers()
 
 void cDTMFdecoder::FreeInputBuffers()
 {
-    m_pInputAuxBuffer.reset();
-    m_pInputCh0.reset();
-    m_pInputCh1.reset();
-    m_nFrameSize = 0;
-    m_nInputAuxBufferSize = 0;
-    m_nInputFramesCapacity = 0;
-    m_nSamplesInAuxBuffer = 0;
+    Empty(m_pInputAuxBuffer, m_pInputCh0, m_pInputCh1, m_nFrameSize, m_nInputAuxBufferSize, m_nInputFramesCapacity,
+          m_nSamplesInAuxBuffer);
 }
 
 bool cDTMFdecoder::InitFrontEnd()
@@ -121,17 +116,12 @@ bool cDTMFdecoder::InitFrontEnd()
 
 void cDTMFdecoder::FreeFrontEnd()
 {
-    m_AuxInputBuffer.reset();
-    m_SilenceInputBuffer.reset();
-    m_BufferLF.reset();
-    m_BufferHF.reset();
+    Empty(m_AuxInputBuffer, m_SilenceInputBuffer, m_BufferLF, m_BufferHF, m_nFrameStep, m_nDecimatedFrameSize,
+          m_fNoiseAmplitude);
     m_Decimator.Free();
     m_DecimatorSilence.Free();
     m_BandpassFilter.Free();
     m_BandpassFilterSilence.Free();
-    m_nFrameStep = 0;
-    m_nDecimatedFrameSize = 0;
-    m_fNoiseAmplitude = 0.0f;
 }
 
 int32_t cDTMFdecoder::InitTelephone(int32_t nSymbolsMaxReceiveBuf, int32_t options,
@@ -166,8 +156,7 @@ void cDTMFdecoder::Free()
     FreeFrontEnd();
     FreeBurstDetector();
     FreeBurstAnalysis();
-    m_bInitialized = 0;
-    m_nOptions = 0;
+    Empty(m_bInitialized, m_nOptions);
 }
 
 }  // namespace dtmf

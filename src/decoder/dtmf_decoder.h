@@ -98,6 +98,13 @@ private:
         return array ? true : InitFailed(detail);
     }
 
+    // Returns each member to its empty state: no array, zero.
+    template <typename... Members>
+    static void Empty(Members&... members)
+    {
+        ((members = Members{}), ...);
+    }
+
     // Each stage sets up and releases its own members, and Init runs the
     // stages' set-ups in the order of its allocations: the carry-over and
     // the channel buffers first, the receive buffer, the front end's frame

@@ -54,19 +54,13 @@ void cDTMFdecoder::InitConsolidation()
         static_cast<double>(m_nBlockSize) / static_cast<double>(static_cast<float>(m_Params.m_nDecimatedSampleRate));
     m_nMinToneBlocks = static_cast<int32_t>(m_Params.m_nMinToneDuration * static_cast<double>(kMilli) / blockDuration);
     m_nMaxToneBlocks = static_cast<int32_t>(m_Params.m_nMaxToneDuration * static_cast<double>(kMilli) / blockDuration);
-    m_NSymbolsMerged = 0;
-    m_nRelabelled = 0;
-    m_nOpenRunRelabelled = 0;
+    Empty(m_NSymbolsMerged, m_nRelabelled, m_nOpenRunRelabelled);
 }
 
 void cDTMFdecoder::FreeConsolidation()
 {
-    m_ReceiveBuf.reset();
-    m_NSymbolsMaxReceiveBuf = 0;
-    m_NSymbolsInReceiveBuf = 0;
-    m_bReceiveBufFull = 0;
-    m_nRelabelled = 0;
-    m_nOpenRunRelabelled = 0;
+    Empty(m_ReceiveBuf, m_NSymbolsMaxReceiveBuf, m_NSymbolsInReceiveBuf, m_bReceiveBufFull, m_nRelabelled,
+          m_nOpenRunRelabelled);
 }
 
 void cDTMFdecoder::ProcessPrimarySymbols()

@@ -11,7 +11,6 @@
 namespace {
 
 using Access = dtmf::cDTMFdecoderTestAccess;
-
 using dtmf::cDTMFdecoder;
 
 constexpr int kRate = 11025;

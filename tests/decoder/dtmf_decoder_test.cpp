@@ -14,7 +14,6 @@
 namespace {
 
 using Access = dtmf::cDTMFdecoderTestAccess;
-
 using dtmf::cDTMFdecoder;
 
 ::cDTMFparameters Defaults(int32_t rate = 44100)

@@ -26,7 +26,6 @@
 namespace {
 
 using Access = dtmf::cDTMFdecoderTestAccess;
-
 using dtmf::cDTMFdecoder;
 
 constexpr int kFrame = 144;
@@ -159,7 +158,7 @@ TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilte
         }
         const std::vector<float>& want = refBlocks[framesNow - 1];
         for (int ch = 0; ch < 2; ++ch) {
-            const float* got = Access::Block(fast, ch);
+            const float* got = dtmf::cDTMFdecoderTestAccess::Block(fast, ch);
             ASSERT_TRUE(dtmf_test::SameBits(std::vector<float>(got, got + kBlock),
                                             std::vector<float>(want.begin() + ch * kBlock, want.begin() + (ch + 1) * kBlock)))
                 << "frame " << framesNow - 1 << " channel " << ch;

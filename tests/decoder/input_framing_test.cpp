@@ -16,7 +16,6 @@
 namespace {
 
 using Access = dtmf::cDTMFdecoderTestAccess;
-
 using dtmf::cDTMFdecoder;
 
 ::cDTMFparameters Record(int16_t bytesPerInput, float noiseLevel = -100.0f)
@@ -243,7 +242,7 @@ TEST(InputFramingTest, MonoInputEqualsPairsWithASilentChannel1)
                 if (frames == seen) continue;
                 ASSERT_EQ(frames, seen + 1);
                 for (int ch = 0; ch < 2; ++ch) {
-                    const float* b = Access::Block(d, ch);
+                    const float* b = dtmf::cDTMFdecoderTestAccess::Block(d, ch);
                     blocks.insert(blocks.end(), b, b + 36);
                 }
                 seen = frames;
@@ -289,13 +288,13 @@ TEST(InputFramingTest, MonoInputAfterALiveChannel1FiltersItsZerosUntilTheHistory
         ASSERT_GE(pairDecoder.Processing(pairs.data() + 2 * 144 * f, 144), 0);
         ASSERT_GE(monoDecoder.Processing(mono.data() + 144 * f, 144), 0);
         for (int ch = 0; ch < 2; ++ch) {
-            const float* a = Access::Block(pairDecoder, ch);
-            const float* b = Access::Block(monoDecoder, ch);
+            const float* a = dtmf::cDTMFdecoderTestAccess::Block(pairDecoder, ch);
+            const float* b = dtmf::cDTMFdecoderTestAccess::Block(monoDecoder, ch);
             EXPECT_TRUE(dtmf_test::SameBits(std::vector<float>(a, a + 36), std::vector<float>(b, b + 36))) << ch;
         }
         // The band-pass output of channel 1 is live for the first frame.
         if (f == 0) {
-            EXPECT_NE(Access::Block(monoDecoder, 1)[0], 0.0f);
+            EXPECT_NE(dtmf::cDTMFdecoderTestAccess::Block(monoDecoder, 1)[0], 0.0f);
         }
     }
     dtmf_test::ExpectSameDetectorState(pairDecoder, monoDecoder);

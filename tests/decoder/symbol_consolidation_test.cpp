@@ -9,7 +9,6 @@
 namespace {
 
 using Access = dtmf::cDTMFdecoderTestAccess;
-
 using dtmf::cDTMFdecoder;
 using dtmf::cSymbolInfo;
 

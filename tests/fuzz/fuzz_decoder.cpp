@@ -25,7 +25,6 @@
 namespace {
 
 using Access = dtmf::cDTMFdecoderTestAccess;
-
 using dtmf::cDTMFdecoder;
 using dtmf_fuzz::Check;
 

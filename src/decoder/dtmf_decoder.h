@@ -74,7 +74,7 @@ public:
     int32_t GetSymbolInReceiveBuffer(int32_t index) const;
 
 private:
-    // The tests' one door to the state below (tests/decoder/decoder_test_access.h).
+    // The tests' one door to the state below (tests/support/decoder_test_access.h).
     friend class cDTMFdecoderTestAccess;
     // The filtered 36-sample block of the last frame, channel 0 or 1.
     const float* FilteredBlock(int channel) const

@@ -22,11 +22,7 @@ int cToneEstimation::Init(int16_t taps, const float* coefficients, int16_t block
     const int result = cFirComplementary::Init(taps, coefficients, blockLength);
     m_fInvBlockLength =
         m_nBlockLength > 1 ? static_cast<float>(1.0 / static_cast<double>(m_nBlockLength)) : 1.0f;
-    m_fAmplitude = 0.0f;
-    m_fPeakMagnitude = 0.0f;
-    m_fNormFrequency = 0.0f;
-    m_fCrossIm = 0.0f;
-    m_fCrossRe = 0.0f;
+    m_fAmplitude = m_fPeakMagnitude = m_fNormFrequency = m_fCrossIm = m_fCrossRe = 0.0f;  // no results yet
     m_fInvTwoPi = kInvTwoPi;
     return result;
 }

@@ -67,8 +67,11 @@ int32_t cDTMFdecoder::Init(int32_t nSymbolsMaxReceiveBuf, int32_t options,
     if (!InitInputBuffers()) return 0;
     if (nSymbolsMaxReceiveBuf < 1) return InitFailed(" NSymbolsMaxReceiveBuf < 1");
     m_nOptions = options;
-    const bool built = InitReceiveBuffer(nSymbolsMaxReceiveBuf) && InitFrontEnd() && InitAnalysisFilters() &&
-                       (InitConsolidation(), InitBurstDetector()) && InitAnalysisBuffers();
+    bool built = InitReceiveBuffer(nSymbolsMaxReceiveBuf) && InitFrontEnd() && InitAnalysisFilters();
+    if (built) {
+        InitConsolidation();  // allocates nothing
+        built = InitBurstDetector() && InitAnalysisBuffers();
+    }
     if (!built) {
         Free();
         return 0;

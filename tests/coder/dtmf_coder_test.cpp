@@ -1,3 +1,4 @@
+// coder/dtmf_coder.cpp: sizing, creation failures, the tone's envelope and levels, pauses, clipping.
 #include "coder/dtmf_coder.h"
 
 #include <gtest/gtest.h>

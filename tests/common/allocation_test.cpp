@@ -1,6 +1,4 @@
-// allocation.h and its test seam (allocation_testing.cpp): zero-filled
-// arrays and objects, the n-th request failed alone or every request from
-// the n-th on, the count restarted by each arming, and Reset disarming.
+// common/allocation.h and allocation_testing.cpp: zero-filled arrays, objects, armed failures, Reset.
 #include "common/allocation.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,4 @@
-// burst_analysis.cpp: the block decisions (silence, twist, nearest key and
-// its deviation limits), the records a collected burst yields and the full
-// primary buffer.
+// decoder/burst_analysis.cpp: block decisions, the nearest key and its limits, records, the full buffer.
 #include <gtest/gtest.h>
 
 #include <cmath>

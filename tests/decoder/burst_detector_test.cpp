@@ -1,3 +1,4 @@
+// decoder/burst_detector.cpp: its states, pause fold, tone and pause limits, weak bursts, the open run.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// decoder/dtmf_decoder.cpp: Init's derived values, failures and trace lines, the channel buffers, Free.
 #include "decoder/dtmf_decoder.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// decoder/input_framing.cpp on the fast FIR path: frames, records and symbols as with the reference.
 // The decoder on its fast filter path against the straightforward filters:
 // a long random symbol stream with noise (in some cases with stretches of
 // exact silence, whose filter sums the fast path skips) goes through the

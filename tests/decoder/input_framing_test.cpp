@@ -1,3 +1,4 @@
+// decoder/input_framing.cpp: framing, carry-over, buffer growth, bad arguments, conversion, dither, mono.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// decoder/symbol_consolidation.cpp: the vote, good-block share, run lengths, open run, receive buffer.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -29,15 +29,10 @@ public:
     // Output size in bytes; 0 when not initialised.
     int32_t GetOutputBufferSize() const { return m_bInitialized ? m_nOutputBufferSize : 0; }
 
-    const cDTMFparameters& Params() const { return m_Params; }
-    int16_t IsInitialized() const { return m_bInitialized; }
-    int32_t ToneSamples() const { return m_nToneSamples; }
-    int32_t RampDownSamples() const { return m_nRampDownSamples; }
-    int32_t PauseSamples() const { return m_nPauseSamples; }
-    int32_t SilenceSamples() const { return m_nSilenceSamples; }
-    int32_t CurrentSymbol() const { return m_nCurrentSymbol; }
-
 private:
+    // The tests' door to the state below (tests/support/coder_test_access.h).
+    friend class cDTMFcoderTestAccess;
+
     uint8_t* RenderTone(uint8_t* out, int32_t code, int32_t samples, float amplitude) const;
     uint8_t* RenderZeros(uint8_t* out, int32_t samples) const;
     uint8_t* EncodeSample(uint8_t* out, double s) const;

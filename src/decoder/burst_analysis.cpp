@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/units.h"
 #include "decoder/dtmf_decoder.h"
 #include "dsp/coefficients.h"
 #include "trace/trace.h"
@@ -19,6 +20,13 @@ constexpr int32_t kMaxSplitterCall = INT16_MAX;  // the splitter counts in 16 bi
 constexpr int32_t kAnalysisDelay = (kComplementaryTaps - 1) / 2 + (kHilbertTaps - 1) / 2;
 
 const char kBurstHeader[] = "cDTMFdecoder::AnalyseDTMFburst Error";
+
+// The splitter designed for the decimated rate: the 11025 Hz design leaves
+// 1209 Hz in the low band at 12000 Hz.
+const float* SplitterCoefficientsFor(int32_t decimatedRate)
+{
+    return decimatedRate == 12000 ? ComplementaryCoefficients12000 : ComplementaryCoefficients;
+}
 
 // Index of the group frequency nearest to f; ties go to the lower one.
 int NearestGroupFrequency(const float group[4], float f, float* deviation)
@@ -36,6 +44,39 @@ int NearestGroupFrequency(const float group[4], float f, float* deviation)
     return best;
 }
 }  // namespace
+
+bool cDTMFdecoder::InitAnalysisFilters()
+{
+    m_nBlockSize = kFrameSize / m_Params.m_nDecimation;
+    m_MinToneLevel = DbToLinear(m_Params.m_fMinToneLevel);
+    m_MaxTwist = DbToLinear(m_Params.m_fMaxTwist);
+    const int16_t blockSize = static_cast<int16_t>(m_nBlockSize);
+    return Succeeded(m_FirComplementary.Init(kComplementaryTaps, SplitterCoefficientsFor(m_Params.m_nDecimatedSampleRate),
+                                             static_cast<int16_t>(m_nDecimatedFrameSize)),
+                     " !m_FirComplementary.Init") &&
+           Succeeded(m_EstimationLF.Init(kHilbertTaps, HilbertCoefficients, blockSize), " !m_EstimationLF.Init") &&
+           Succeeded(m_EstimationHF.Init(kHilbertTaps, HilbertCoefficients, blockSize), " !m_EstimationHF.Init");
+}
+
+bool cDTMFdecoder::InitAnalysisBuffers()
+{
+    // One record for every block a burst can hold, the last one partial.
+    const int32_t blocks = (m_nBurstBufferSize + m_nBlockSize - 1) / m_nBlockSize;
+    m_NSymbolPrimaryBufferMAX = static_cast<int16_t>(blocks);
+    m_NSymbolPrimaryBuffer = 0;
+    return Allocate(m_pBufferPrimarySymbols, m_NSymbolPrimaryBufferMAX, " !!m_pBufferPrimarySymbols") &&
+           Allocate(m_BurstBufferLF, m_nBurstBufferSize, " m_BurstBufferLF = NULL") &&
+           Allocate(m_BurstBufferHF, m_nBurstBufferSize, " m_BurstBufferHF = NULL");
+}
+
+void cDTMFdecoder::FreeBurstAnalysis()
+{
+    Empty(m_pBufferPrimarySymbols, m_BurstBufferLF, m_BurstBufferHF, m_nBlockSize, m_NSymbolPrimaryBufferMAX,
+          m_NSymbolPrimaryBuffer);
+    m_FirComplementary.Free();
+    m_EstimationLF.Free();
+    m_EstimationHF.Free();
+}
 
 bool cDTMFdecoder::SplitBurst()
 {

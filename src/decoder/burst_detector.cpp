@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/units.h"
 #include "decoder/dtmf_decoder.h"
 #include "trace/trace.h"
 
@@ -18,15 +19,73 @@ enum BurstState : int16_t {
 };
 
 constexpr float kToneRatio = 0.3f;
+
+// The envelope followers' timing, in ms.
+constexpr float kEnvelopeTimeConstantMs = 2.8694406f;
+constexpr float kDiffEnvelopeHoldMs = 5.7388811f;
+constexpr float kMaxEnvelopeReleaseMs = 1000.0f;
+
+// The burst buffer holds the longest tone, half of it again, and three of
+// the longest pauses.
+constexpr int32_t kBufferedPauses = 3;
+constexpr int32_t kBufferedToneFraction = 2;  // the extra half tone
+// The limits' tolerance, a quarter: a gap as short as a quarter of the
+// shortest tone (taken of its samples), a tone a quarter longer than the
+// longest, a pause a quarter shorter than the shortest (taken of the ms).
+constexpr int32_t kLimitFraction = 4;
+// A pause counter past this many gaps is folded back by one gap: it stays
+// in range however long the pause, and above the gap once it got there.
+constexpr int32_t kPauseFoldGaps = 3;
 }  // namespace
+
+bool cDTMFdecoder::InitBurstDetector()
+{
+    const int32_t rate = m_Params.m_nDecimatedSampleRate;
+    const int32_t maxTone = m_Params.m_nMaxToneDuration;
+    const int32_t minPause = m_Params.m_nMinPauseDuration;
+    m_MinBurstLevel = DbToLinear(m_Params.m_fMinBurstLevel);
+    m_SilenceLevel = DbToLinear(m_Params.m_fSilenceLevel);
+
+    const float rateHz = static_cast<float>(rate);
+    const float maxHoldMs = static_cast<float>(maxTone + minPause);
+    m_EnvelopeMax.Init(rateHz, maxHoldMs, kEnvelopeTimeConstantMs, kMaxEnvelopeReleaseMs);
+    m_EnvelopeDiff.Init(rateHz, kDiffEnvelopeHoldMs, kEnvelopeTimeConstantMs, kDiffEnvelopeHoldMs);
+
+    m_nBurstBufferSize = MsToDecimatedSamples(
+        maxTone + kBufferedPauses * m_Params.m_nMaxPauseDuration + maxTone / kBufferedToneFraction, rate);
+    if (!Allocate(m_pDTMFbuffer, m_nBurstBufferSize, " !m_pDTMFbuffer")) return false;
+
+    m_nMinGapSamples = MsToDecimatedSamples(m_Params.m_nMinToneDuration, rate) / kLimitFraction;
+    m_nMaxToneSamples = MsToDecimatedSamples(maxTone + maxTone / kLimitFraction, rate);
+    m_nMinPauseSamples = MsToDecimatedSamples(minPause - minPause / kLimitFraction, rate);
+    m_nMaxPauseSamples = MsToDecimatedSamples(m_Params.m_nMaxPauseDuration, rate);
+
+    RestartDetector();
+    return true;
+}
+
+void cDTMFdecoder::FreeBurstDetector()
+{
+    Empty(m_pDTMFbuffer, m_nBurstBufferSize, m_nMinGapSamples, m_nMaxToneSamples, m_nMinPauseSamples,
+          m_nMaxPauseSamples);
+    RestartDetector();
+}
+
+void cDTMFdecoder::RestartDetector()
+{
+    ClearDetectorCounters();
+    Empty(m_nIdleSamples, m_nDetectorSamples, m_nBurstStart, m_nBlockStart);
+}
+
+void cDTMFdecoder::ClearDetectorCounters()
+{
+    m_BurstState = kBlocked;
+    Empty(m_nPauseCounter, m_nToneCounter, m_nTrailCounter, m_nBurstSamples);
+}
 
 void cDTMFdecoder::ResetDetector()
 {
-    m_BurstState = kBlocked;
-    m_nPauseCounter = 0;
-    m_nToneCounter = 0;
-    m_nTrailCounter = 0;
-    m_nBurstSamples = 0;
+    ClearDetectorCounters();
     m_fBurstPeak = 0.0f;
     m_NSymbolPrimaryBuffer = 0;
     m_nRelabelled = 0;
@@ -87,7 +146,7 @@ void cDTMFdecoder::DetectAndAnalyseDTMFburst(const float* SrcCh0, const float* S
         case kPause:
             if (!tone) {
                 m_nPauseCounter += 1;
-                if (m_nPauseCounter > 3 * m_nMinGapSamples) m_nPauseCounter -= m_nMinGapSamples;
+                if (m_nPauseCounter > kPauseFoldGaps * m_nMinGapSamples) m_nPauseCounter -= m_nMinGapSamples;
                 if (m_nIdleSamples < m_nMaxPauseSamples) {
                     m_nIdleSamples += 1;
                 } else if (m_NSymbolsMerged > 0) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/allocation.h"
 #include "decoder/symbol_info.h"
 #include "decoder/telephone/telephone_receiver.h"
 #include "dsp/envelope_follower.h"
@@ -25,7 +26,7 @@ public:
     static constexpr int32_t kFrameSize = 144;       // sample pairs per frame
     static constexpr int32_t kInitialFrames = 128;   // frames the channel buffers start with
     static constexpr int32_t kMergedCapacity = 7;    // runs the merged list keeps
-    static constexpr int32_t kOptionDither = 2;
+    static constexpr int32_t kOptionDither = DTMF_OPTION_DITHER;
     static constexpr int32_t kOptionTelephone = DTMF_OPTION_TELEPHONE;
     static constexpr int32_t kOptionMono = DTMF_OPTION_MONO;  // one word per frame, channel 1 silent
 
@@ -60,8 +61,6 @@ public:
     void RemoveSymbolFromMergedList(int32_t index);
     void ValidateMergedSymbols();
     void JudgeOpenRun();
-    // A symbol with no timing or levels, for tests that fill the buffer.
-    void PushSymbolToReceiveBuffer(int32_t symbol);
     void PushEventToReceiveBuffer(const sToneEvent& event);
     int32_t PopSymbolFromReceiveBuffer(int32_t* remaining);
     // As PopSymbolFromReceiveBuffer, with the entry's details in *event.
@@ -74,54 +73,8 @@ public:
     int32_t GetNumberOfSymbolsInReceiveBuffer() const;
     int32_t GetSymbolInReceiveBuffer(int32_t index) const;
 
-    // Read access for tests and tools.
-    const cDTMFparameters& Params() const { return m_Params; }
-    int16_t IsInitialized() const { return m_bInitialized; }
-    int32_t Options() const { return m_nOptions; }
-    int32_t InputAuxBufferSize() const { return m_nInputAuxBufferSize; }
-    int32_t InputFramesCapacity() const { return m_nInputFramesCapacity; }
-    int32_t SamplesInAuxBuffer() const { return m_nSamplesInAuxBuffer; }
-    int32_t BlockSize() const { return m_nBlockSize; }
-    int32_t DecimatedFrameSize() const { return m_nDecimatedFrameSize; }
-    float MinToneLevel() const { return m_MinToneLevel; }
-    float MinBurstLevel() const { return m_MinBurstLevel; }
-    float MaxTwist() const { return m_MaxTwist; }
-    float SilenceLevel() const { return m_SilenceLevel; }
-    int32_t MinToneBlocks() const { return m_nMinToneBlocks; }
-    int32_t MaxToneBlocks() const { return m_nMaxToneBlocks; }
-    int32_t BurstBufferSize() const { return m_nBurstBufferSize; }
-    int32_t MinGapSamples() const { return m_nMinGapSamples; }
-    int32_t MaxToneSamples() const { return m_nMaxToneSamples; }
-    int32_t MinPauseSamples() const { return m_nMinPauseSamples; }
-    int32_t MaxPauseSamples() const { return m_nMaxPauseSamples; }
-    int16_t PrimaryBufferCapacity() const { return m_NSymbolPrimaryBufferMAX; }
-    int16_t PrimaryBufferCount() const { return m_NSymbolPrimaryBuffer; }
-    const cSymbolInfo* PrimarySymbols() const { return m_pBufferPrimarySymbols.get(); }
-    float NoiseAmplitude() const { return m_fNoiseAmplitude; }
-    const float* AuxInputBuffer() const { return m_AuxInputBuffer.get(); }
-    const float* SilenceInputBuffer() const { return m_SilenceInputBuffer.get(); }
-    int16_t BurstState() const { return m_BurstState; }
-    int32_t PauseCounter() const { return m_nPauseCounter; }
-    int32_t ToneCounter() const { return m_nToneCounter; }
-    int32_t TrailCounter() const { return m_nTrailCounter; }
-    int32_t BurstSamples() const { return m_nBurstSamples; }
-    float BurstPeak() const { return m_fBurstPeak; }
-    int32_t Relabelled() const { return m_nRelabelled; }
-    int16_t MergedCount() const { return m_NSymbolsMerged; }
-    const cSymbolInfo& MergedSymbol(int32_t index) const { return m_MergedSymbols[index]; }
-    const cEnvelopeFollower& EnvelopeMax() const { return m_EnvelopeMax; }
-    const cEnvelopeFollower& EnvelopeDiff() const { return m_EnvelopeDiff; }
-    const cFirComplementary& Splitter() const { return m_FirComplementary; }
-
-    // Hooks for tests that drive a stage directly.
-    cSymbolInfo* MutablePrimarySymbols() { return m_pBufferPrimarySymbols.get(); }
-    void SetPrimaryBufferCount(int16_t count) { m_NSymbolPrimaryBuffer = count; }
-    float* MutableBurstBuffer() { return m_pDTMFbuffer.get(); }
-    void SetBurstSamples(int32_t count) { m_nBurstSamples = count; }
-
 private:
-    // Tests compare the filtered blocks of every frame with the
-    // straightforward filters.
+    // The tests' one door to the state below (tests/support/decoder_test_access.h).
     friend class cDTMFdecoderTestAccess;
     // The filtered 36-sample block of the last frame, channel 0 or 1.
     const float* FilteredBlock(int channel) const
@@ -131,8 +84,46 @@ private:
 
     int32_t InitTelephone(int32_t nSymbolsMaxReceiveBuf, int32_t options, const ::cDTMFparameters* record);
     static void ReceiveTelephoneSymbol(void* decoder, const sToneEvent& event);
-    bool InitFailed(const char* detail);
-    bool InitFailedAndFree(const char* detail);
+    // Init's two trace lines with the detail; false, for Init to return.
+    static bool InitFailed(const char* detail);
+    // True when a set-up call returned nonzero, else as InitFailed.
+    static bool Succeeded(int32_t result, const char* detail);
+    // Releases array and allocates count zero-filled elements in its place;
+    // a failure writes Init's trace lines with the detail and gives false.
+    template <typename T>
+    static bool Allocate(std::unique_ptr<T[]>& array, int32_t count, const char* detail)
+    {
+        array.reset();
+        array = AllocateArray<T>(static_cast<std::size_t>(count));
+        return array ? true : InitFailed(detail);
+    }
+
+    // Returns each member to its empty state: no array, zero.
+    template <typename... Members>
+    static void Empty(Members&... members)
+    {
+        ((members = Members{}), ...);
+    }
+
+    // Each stage sets up and releases its own members, and Init runs the
+    // stages' set-ups in the order of its allocations: the carry-over and
+    // the channel buffers first, the receive buffer, the front end's frame
+    // buffers and filters, the analysis' filters, the consolidation's
+    // limits, the detector, the analysis' buffers. False (trace written)
+    // when a step fails; the Free* leave the members in the empty state.
+    bool InitInputBuffers();                                  // dtmf_decoder.cpp
+    void FreeInputBuffers();
+    bool InitFrontEnd();                                      // dtmf_decoder.cpp
+    void FreeFrontEnd();
+    bool InitReceiveBuffer(int32_t capacity);                 // symbol_consolidation.cpp
+    void InitConsolidation();
+    void FreeConsolidation();
+    bool InitBurstDetector();                                 // burst_detector.cpp
+    void FreeBurstDetector();
+    bool InitAnalysisFilters();                               // burst_analysis.cpp
+    bool InitAnalysisBuffers();
+    void FreeBurstAnalysis();
+
     void ConvertFrame(const int32_t* SrcCh0, const int32_t* SrcCh1);
     // One frame of interleaved input words into the frame buffers.
     void ConvertRawFrame(const uint8_t* words);
@@ -149,6 +140,11 @@ private:
     void AddDither();
     int32_t FilterChannel(cFirDecimator& decimator, cFirFilter& bandpass, const float* frame,
                           const char* decimatorError, const char* bandpassError);
+    // The detector blocked with nothing counted or collected: the one place
+    // its state and counters are cleared.
+    void ClearDetectorCounters();
+    // As ClearDetectorCounters, and at the stream's first sample.
+    void RestartDetector();
     void ResetDetector();
     void EndOfBurst();
     bool SplitBurst();
@@ -156,13 +152,16 @@ private:
     cDTMFparameters m_Params;
     int16_t m_bInitialized = 0;
     int32_t m_nOptions = 0;
-    int32_t m_nFrameSize = 0;
+    int32_t m_nFrameSize = 0;  // sample pairs per input frame: what the framing counts in
     std::unique_ptr<uint8_t[]> m_pInputAuxBuffer;  // raw input words carried over
     int32_t m_nInputAuxBufferSize = 0;             // 16-bit units in one frame of input
     int32_t m_nInputFramesCapacity = 0;
     int32_t m_nSamplesInAuxBuffer = 0;
     std::unique_ptr<int32_t[]> m_pInputCh0;
     std::unique_ptr<int32_t[]> m_pInputCh1;
+    // Samples per channel in one frame and the step from one frame to the
+    // next: what the filters are fed. Frames do not overlap, so it always
+    // equals m_nFrameSize.
     int32_t m_nFrameStep = 0;
     int32_t m_nBlockSize = 0;
     int32_t m_NSymbolsMaxReceiveBuf = 0;
@@ -179,6 +178,9 @@ private:
     std::unique_ptr<float[]> m_AuxInputBuffer;
     std::unique_ptr<float[]> m_SilenceInputBuffer;
     int32_t m_nDecimatedFrameSize = 0;
+    // One decimated frame each, allocated and released with the other
+    // buffers; no stage reads or writes them (a burst's bands go to the
+    // burst buffers below).
     std::unique_ptr<float[]> m_BufferLF;
     std::unique_ptr<float[]> m_BufferHF;
     cEnvelopeFollower m_EnvelopeMax;

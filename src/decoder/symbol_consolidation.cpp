@@ -15,17 +15,61 @@ namespace dtmf {
 namespace {
 constexpr float kRelabelledRatioFactor = 0.75f;
 constexpr int32_t kEmptySlot = -1;
+const sToneEvent kEmptyEvent{kEmptySlot, 0, 0, 0.0f, 0.0f};
 
 bool SameValidSymbol(const cSymbolInfo& a, const cSymbolInfo& b)
 {
     return IsToneSymbol(a.m_nSymbol) && a.m_nSymbol == b.m_nSymbol;
 }
+
+// Whether a finished run stands for a received symbol: a keypad symbol as
+// long as a valid tone, with enough of its blocks well matched (ratio, the
+// share needed, is lower after a vote touched the burst).
+bool RunIsAccepted(const cSymbolInfo& run, int32_t minBlocks, int32_t maxBlocks, float ratio)
+{
+    return IsToneSymbol(run.m_nSymbol) && run.m_nBlocks >= minBlocks && run.m_nBlocks <= maxBlocks &&
+           static_cast<float>(run.m_nGoodBlocks) >= static_cast<float>(run.m_nBlocks) * ratio;
+}
+
+// Every slot of a fresh receive buffer is empty.
+void ClearEvents(sToneEvent* events, int32_t count)
+{
+    for (int32_t k = 0; k < count; ++k) events[k] = kEmptyEvent;
+}
 }  // namespace
+
+bool cDTMFdecoder::InitReceiveBuffer(int32_t capacity)
+{
+    m_NSymbolsMaxReceiveBuf = capacity;
+    if (!Allocate(m_ReceiveBuf, capacity, " m_ReceiveBuf = NULL")) return false;
+    ClearEvents(m_ReceiveBuf.get(), capacity);
+    m_NSymbolsInReceiveBuf = 0;
+    m_bReceiveBufFull = 0;
+    return true;
+}
+
+void cDTMFdecoder::InitConsolidation()
+{
+    const double blockDuration =
+        static_cast<double>(m_nBlockSize) / static_cast<double>(static_cast<float>(m_Params.m_nDecimatedSampleRate));
+    m_nMinToneBlocks = static_cast<int32_t>(m_Params.m_nMinToneDuration * static_cast<double>(kMilli) / blockDuration);
+    m_nMaxToneBlocks = static_cast<int32_t>(m_Params.m_nMaxToneDuration * static_cast<double>(kMilli) / blockDuration);
+    Empty(m_NSymbolsMerged, m_nRelabelled, m_nOpenRunRelabelled);
+}
+
+void cDTMFdecoder::FreeConsolidation()
+{
+    Empty(m_ReceiveBuf, m_NSymbolsMaxReceiveBuf, m_NSymbolsInReceiveBuf, m_bReceiveBufFull, m_nRelabelled,
+          m_nOpenRunRelabelled);
+}
 
 void cDTMFdecoder::ProcessPrimarySymbols()
 {
     if (m_NSymbolPrimaryBuffer < 1) return;
-    VotePrimarySymbols();
+    // The validation reads the vote's count from m_nRelabelled, which a
+    // vote that does not run leaves as the detector cleared it; the copy
+    // the vote returns is not needed here.
+    static_cast<void>(VotePrimarySymbols());
     for (int32_t i = 0; i < m_NSymbolPrimaryBuffer; ++i) {
         InsertSymbolInMergedList(&m_pBufferPrimarySymbols[i]);
         ValidateMergedSymbols();
@@ -98,14 +142,6 @@ void cDTMFdecoder::RemoveSymbolFromMergedList(int32_t index)
     --m_NSymbolsMerged;
 }
 
-// Pushes the symbol of run 0 when it is as long as a valid tone and enough
-// of its blocks matched well; relabelled says whether a vote touched it.
-static bool RunIsAccepted(const cSymbolInfo& run, int32_t minBlocks, int32_t maxBlocks, float ratio)
-{
-    return IsToneSymbol(run.m_nSymbol) && run.m_nBlocks >= minBlocks && run.m_nBlocks <= maxBlocks &&
-           static_cast<float>(run.m_nGoodBlocks) >= static_cast<float>(run.m_nBlocks) * ratio;
-}
-
 void cDTMFdecoder::ValidateMergedSymbols()
 {
     while (m_NSymbolsMerged >= 2) {
@@ -144,11 +180,6 @@ sToneEvent cDTMFdecoder::EventOfRun(const cSymbolInfo& run) const
                       AmplitudeToDb(run.m_fSumLF / blocks), AmplitudeToDb(run.m_fSumHF / blocks)};
 }
 
-void cDTMFdecoder::PushSymbolToReceiveBuffer(int32_t symbol)
-{
-    PushEventToReceiveBuffer(sToneEvent{symbol, 0, 0, 0.0f, 0.0f});
-}
-
 void cDTMFdecoder::PushEventToReceiveBuffer(const sToneEvent& event)
 {
     if (m_NSymbolsInReceiveBuf < m_NSymbolsMaxReceiveBuf) m_ReceiveBuf[m_NSymbolsInReceiveBuf++] = event;
@@ -167,7 +198,7 @@ int32_t cDTMFdecoder::PopEventFromReceiveBuffer(sToneEvent* event, int32_t* rema
         return -1;
     const sToneEvent oldest = m_ReceiveBuf[0];
     for (int32_t k = 1; k < m_NSymbolsInReceiveBuf; ++k) m_ReceiveBuf[k - 1] = m_ReceiveBuf[k];
-    m_ReceiveBuf[m_NSymbolsInReceiveBuf - 1] = sToneEvent{kEmptySlot, 0, 0, 0.0f, 0.0f};
+    m_ReceiveBuf[m_NSymbolsInReceiveBuf - 1] = kEmptyEvent;
     --m_NSymbolsInReceiveBuf;
     m_bReceiveBufFull = m_NSymbolsInReceiveBuf >= m_NSymbolsMaxReceiveBuf ? 1 : 0;
     if (remaining != nullptr) *remaining = m_NSymbolsInReceiveBuf;

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
+#include "params/dtmf_parameters.h"
+
 namespace dtmf {
 
 struct cSymbolInfo {
-    // 0-15 a symbol, 254 a silent block, 255 a block without a valid symbol.
-    int16_t m_nSymbol = 255;
+    // 0-15 a symbol, kSymbolSilent a silent block, kSymbolInvalid a block
+    // without a valid symbol.
+    int16_t m_nSymbol = kSymbolInvalid;
     int32_t m_nBlocks = 1;
     int32_t m_nGoodBlocks = 0;
     float m_fLevel = 0.0f;  // largest over a run

@@ -8,7 +8,7 @@
 namespace dtmf {
 
 namespace {
-constexpr float kInvTwoPi = 0.15915494f;
+constexpr float kInvTwoPi = 0.15915494f;  // 1 / (2 pi) in single precision
 // Stands in for a real sum of exactly zero so the quotient stays finite.
 constexpr float kZeroRealSum = 1e-05f;
 }  // namespace
@@ -22,11 +22,7 @@ int cToneEstimation::Init(int16_t taps, const float* coefficients, int16_t block
     const int result = cFirComplementary::Init(taps, coefficients, blockLength);
     m_fInvBlockLength =
         m_nBlockLength > 1 ? static_cast<float>(1.0 / static_cast<double>(m_nBlockLength)) : 1.0f;
-    m_fAmplitude = 0.0f;
-    m_fPeakMagnitude = 0.0f;
-    m_fNormFrequency = 0.0f;
-    m_fCrossIm = 0.0f;
-    m_fCrossRe = 0.0f;
+    m_fAmplitude = m_fPeakMagnitude = m_fNormFrequency = m_fCrossIm = m_fCrossRe = 0.0f;  // no results yet
     m_fInvTwoPi = kInvTwoPi;
     return result;
 }
@@ -93,7 +89,7 @@ int cToneEstimation::Processing(float* /*lowOut*/, float* /*highOut*/, const flo
     // The one-argument arc tangent gives the phase advance modulo pi; a
     // negative result is an advance between a quarter and a half turn.
     const double denominator = (sumRe == 0.0) ? static_cast<double>(kZeroRealSum) : sumRe;
-    double frequency = std::atan(sumIm / denominator) * static_cast<double>(m_fInvTwoPi);
+    double frequency = std::atan(sumIm / denominator) * static_cast<double>(kInvTwoPi);
     if (frequency < 0.0) frequency += 0.5;
     m_fNormFrequency = static_cast<float>(frequency);
     return 1;

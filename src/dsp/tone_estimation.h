@@ -39,6 +39,8 @@ private:
     float m_fPrevQuadrature = 0.0f;
     float m_fPrevInPhase = 0.0f;
     float m_fInvBlockLength = 0.0f;
+    // 1 / (2 pi) in single precision, set by Init with the results; the
+    // measurement scales by the same constant without reading it.
     float m_fInvTwoPi = 0.0f;
     float m_fAmplitude = 0.0f;
     float m_fPeakMagnitude = 0.0f;

@@ -60,10 +60,9 @@ void cObjectTable::Build()
 void cObjectTable::DestroyObject(int32_t kind, void* object)
 {
     if (object == nullptr) return;
+    // Each destructor runs its object's Free.
     if (kind == kKindCoder) {
-        auto* coder = static_cast<cDTMFcoder*>(object);
-        coder->Free();
-        delete coder;
+        delete static_cast<cDTMFcoder*>(object);
     } else if (kind == kKindDecoder) {
         delete static_cast<cDTMFdecoder*>(object);
     }

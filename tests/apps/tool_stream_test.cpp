@@ -1,3 +1,4 @@
+// apps/dtmf as a stream: early symbols, signals, failed writes, ordered parallel files, odd input.
 // Tests of the dtmf tool as a stream: symbols appear while the input is
 // still open, a signal ends it with what it found, a failed write to
 // standard output is an error, files decoded in parallel keep their order,

@@ -1,3 +1,4 @@
+// apps/dtmf as a user runs it: generate, detect, pipelines, channels, progress, errors, exit codes.
 // Tests of the dtmf tool, run as a user runs it: render and decode files,
 // decode a telephone-like keypad recording, pipelines, channel choice, the
 // progress bar, and the one-line errors and exit codes of bad input.

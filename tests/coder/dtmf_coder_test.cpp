@@ -1,3 +1,4 @@
+// coder/dtmf_coder.cpp: sizing, creation failures, the tone's envelope and levels, pauses, clipping.
 #include "coder/dtmf_coder.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,11 @@
 #include <vector>
 
 #include "common/allocation.h"
+#include "support/coder_test_access.h"
 
 namespace {
 
+using Access = dtmf::cDTMFcoderTestAccess;
 using dtmf::cDTMFcoder;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -51,7 +54,7 @@ std::vector<int32_t> Render(cDTMFcoder& coder)
     const uint8_t* out = coder.GenerateSignal();
     std::vector<int32_t> samples;
     if (out == nullptr) return samples;
-    const int width = coder.Params().m_nBytePerOUTSample;
+    const int width = Access::Params(coder).m_nBytePerOUTSample;
     const int32_t bytes = coder.GetOutputBufferSize();
     for (int32_t i = 0; i + width <= bytes; i += width) {
         if (width == 2) {
@@ -102,7 +105,7 @@ TEST(CoderSizingTest, OutputSizes)
         ASSERT_NE(coder, nullptr);
         EXPECT_EQ(coder->GetOutputBufferSize(), c.bytes);
         // The rendering writes exactly the counted samples and no more.
-        EXPECT_EQ(Render(*coder).size() * coder->Params().m_nBytePerOUTSample,
+        EXPECT_EQ(Render(*coder).size() * Access::Params(*coder).m_nBytePerOUTSample,
                   static_cast<std::size_t>(c.bytes));
     }
 }
@@ -130,10 +133,10 @@ TEST(CoderSizingTest, SampleCountsAndReleaseRamp)
             p.m_nSilenceDuration = 7;
         });
         ASSERT_NE(coder, nullptr);
-        EXPECT_EQ(coder->ToneSamples(), c.toneSamples);
-        EXPECT_EQ(coder->RampDownSamples(), c.ramp);
-        EXPECT_EQ(coder->PauseSamples(), c.rate / 1000);
-        EXPECT_EQ(coder->SilenceSamples(), c.rate == 44100 ? 308 : 336);
+        EXPECT_EQ(Access::ToneSamples(*coder), c.toneSamples);
+        EXPECT_EQ(Access::RampDownSamples(*coder), c.ramp);
+        EXPECT_EQ(Access::PauseSamples(*coder), c.rate / 1000);
+        EXPECT_EQ(Access::SilenceSamples(*coder), c.rate == 44100 ? 308 : 336);
     }
     // The jump at 800 samples.
     EXPECT_EQ(dtmf::RampDownSamplesFor(799), 39);
@@ -160,7 +163,7 @@ TEST(CoderSizingTest, CountIsTakenAsSixteenBits)
         SCOPED_TRACE(c.count);
         cDTMFcoder coder;
         EXPECT_EQ(coder.Create(c.count, codes.data(), &p), c.expected);
-        EXPECT_EQ(coder.IsInitialized(), c.expected);
+        EXPECT_EQ(Access::IsInitialized(coder), c.expected);
         EXPECT_EQ(coder.GetOutputBufferSize(), c.bytes);
     }
     cDTMFcoder coder;
@@ -207,7 +210,7 @@ TEST(CoderSizingTest, UnrepresentableSizesFailWithoutAllocatingTheOutput)
         dtmf::allocation_testing::Reset();
         EXPECT_EQ(coder.Create(static_cast<int32_t>(codes.size()), codes.data(), &p), 0);
         EXPECT_EQ(dtmf::allocation_testing::AllocationCount(), 1);
-        EXPECT_EQ(coder.IsInitialized(), 0);
+        EXPECT_EQ(Access::IsInitialized(coder), 0);
         EXPECT_EQ(coder.GetOutputBufferSize(), 0);
         EXPECT_EQ(coder.GenerateSignal(), nullptr);
     }
@@ -243,7 +246,7 @@ TEST(CoderSizingTest, AllocationFailuresLeaveTheCoderUninitialised)
         dtmf::allocation_testing::FailAllocationNumber(n);
         EXPECT_EQ(coder.Create(2, codes, &p), 0);
         dtmf::allocation_testing::Reset();
-        EXPECT_EQ(coder.IsInitialized(), 0);
+        EXPECT_EQ(Access::IsInitialized(coder), 0);
         EXPECT_EQ(coder.GetOutputBufferSize(), 0);
         EXPECT_EQ(coder.GenerateSignal(), nullptr);
         // The same object can be set up once memory is there again.
@@ -270,17 +273,17 @@ TEST(CoderSizingTest, FreeReturnsToTheEmptyState)
     auto coder = MakeCoder({1, 2});
     ASSERT_NE(coder, nullptr);
     ASSERT_NE(coder->GenerateSignal(), nullptr);
-    EXPECT_EQ(coder->CurrentSymbol(), 2);
+    EXPECT_EQ(Access::CurrentSymbol(*coder), 2);
     coder->Free();
-    EXPECT_EQ(coder->IsInitialized(), 0);
-    EXPECT_EQ(coder->CurrentSymbol(), 0);
+    EXPECT_EQ(Access::IsInitialized(*coder), 0);
+    EXPECT_EQ(Access::CurrentSymbol(*coder), 0);
     EXPECT_EQ(coder->GetOutputBufferSize(), 0);
     EXPECT_EQ(coder->GenerateSignal(), nullptr);
     coder->Free();  // twice is harmless
     cDTMFcoder fresh;
-    EXPECT_EQ(fresh.IsInitialized(), 0);
+    EXPECT_EQ(Access::IsInitialized(fresh), 0);
     EXPECT_EQ(fresh.GenerateSignal(), nullptr);
-    EXPECT_EQ(fresh.Params().m_bValid, 1);
+    EXPECT_EQ(Access::Params(fresh).m_bValid, 1);
 }
 
 // --- Synthesis -----------------------------------------------------------
@@ -337,11 +340,11 @@ TEST(CoderSynthesisTest, ToneFollowsTheEnvelopeSampleBySample)
         });
         ASSERT_NE(coder, nullptr);
         const std::vector<int32_t> x = Render(*coder);
-        const int32_t n = coder->ToneSamples();
-        ASSERT_EQ(x.size(), static_cast<std::size_t>(n + coder->PauseSamples()));
+        const int32_t n = Access::ToneSamples(*coder);
+        ASSERT_EQ(x.size(), static_cast<std::size_t>(n + Access::PauseSamples(*coder)));
         const double scale = c.width == 2 ? 32767.0 : 8388607.0;
         const std::vector<double> model =
-            ModelTone(c.code, n, coder->RampDownSamples(), c.rate, Amplitude(c.level));
+            ModelTone(c.code, n, Access::RampDownSamples(*coder), c.rate, Amplitude(c.level));
         const double tolerance = 3.0 * (c.width == 2 ? 1.0 : 256.0);
         double worst = 0;
         for (int32_t j = 0; j < n; ++j) worst = std::max(worst, std::fabs(x[j] - model[j] * scale));
@@ -496,8 +499,8 @@ TEST(CoderSynthesisTest, EverySymbolHasItsTwoTonesAtTheLevel)
         });
         ASSERT_NE(coder, nullptr);
         const std::vector<int32_t> x = Render(*coder);
-        const int32_t tone = coder->ToneSamples();
-        const int32_t step = tone + coder->PauseSamples();
+        const int32_t tone = Access::ToneSamples(*coder);
+        const int32_t step = tone + Access::PauseSamples(*coder);
         ASSERT_EQ(x.size(), static_cast<std::size_t>(16 * step));
         const double expected = Amplitude(-6.0f) * 32767;
         for (int code = 0; code < 16; ++code) {
@@ -533,7 +536,7 @@ TEST(CoderSynthesisTest, SecondCallReturnsTheBufferUntouched)
     ASSERT_NE(coder, nullptr);
     uint8_t* first = coder->GenerateSignal();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(coder->CurrentSymbol(), 2);
+    EXPECT_EQ(Access::CurrentSymbol(*coder), 2);
     const int32_t bytes = coder->GetOutputBufferSize();
     // The host scribbles over a tone and a pause.
     std::memset(first + 100, 0x7f, 50);
@@ -541,7 +544,7 @@ TEST(CoderSynthesisTest, SecondCallReturnsTheBufferUntouched)
     const std::vector<uint8_t> rendered(first, first + bytes);
     EXPECT_EQ(coder->GenerateSignal(), first);
     EXPECT_EQ(std::vector<uint8_t>(first, first + bytes), rendered);
-    EXPECT_EQ(coder->CurrentSymbol(), 2);
+    EXPECT_EQ(Access::CurrentSymbol(*coder), 2);
 }
 
 TEST(CoderSynthesisTest, PauseCodesRenderAsSilence)
@@ -576,7 +579,7 @@ TEST(CoderSynthesisTest, ZeroLengthOutputRenders)
     ASSERT_NE(coder, nullptr);
     EXPECT_EQ(coder->GetOutputBufferSize(), 0);
     EXPECT_NE(coder->GenerateSignal(), nullptr);
-    EXPECT_EQ(coder->CurrentSymbol(), 2);
+    EXPECT_EQ(Access::CurrentSymbol(*coder), 2);
 }
 
 // At 0 dB the two sines peak together close to full scale.
@@ -663,7 +666,7 @@ TEST(CoderSynthesisTest, SameRecordSameSignal)
     cDTMFcoder one, two;
     ASSERT_EQ(one.Create(4, codes, &p), 1);
     ASSERT_EQ(two.Create(4, codes, &p), 1);
-    EXPECT_EQ(std::memcmp(&one.Params(), &two.Params(), sizeof(::cDTMFparameters)), 0);
+    EXPECT_EQ(std::memcmp(&Access::Params(one), &Access::Params(two), sizeof(::cDTMFparameters)), 0);
     EXPECT_EQ(Render(one), Render(two));
     // A null record is the defaults.
     cDTMFcoder byNull, byDefaults;

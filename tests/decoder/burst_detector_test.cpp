@@ -1,3 +1,4 @@
+// decoder/burst_detector.cpp: its states, pause fold, tone and pause limits, weak bursts, the open run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,9 +7,11 @@
 
 #include "decoder/dtmf_decoder.h"
 #include "support/trace_capture.h"
+#include "support/decoder_test_access.h"
 
 namespace {
 
+using Access = dtmf::cDTMFdecoderTestAccess;
 using dtmf::cDTMFdecoder;
 
 constexpr int kRate = 11025;
@@ -48,7 +51,7 @@ protected:
         std::vector<int> states;
         for (std::size_t i = 0; i + kFrame <= ch0.size(); i += kFrame) {
             d.DetectAndAnalyseDTMFburst(ch0.data() + i, ch1.data() + i);
-            states.push_back(d.BurstState());
+            states.push_back(Access::BurstState(d));
         }
         return states;
     }
@@ -75,9 +78,9 @@ TEST_F(DetectorTest, DigitalSilenceOnlyCountsPause)
     const std::vector<int> states = FeedChannel0(Silence(200));
     for (int s : states) EXPECT_EQ(s, 1);
     // The fold keeps the counter between 2 x gap + 1 and 3 x gap.
-    EXPECT_GT(decoder.PauseCounter(), 2 * decoder.MinGapSamples());
-    EXPECT_LE(decoder.PauseCounter(), 3 * decoder.MinGapSamples());
-    EXPECT_EQ(decoder.BurstSamples(), 0);
+    EXPECT_GT(Access::PauseCounter(decoder), 2 * Access::MinGapSamples(decoder));
+    EXPECT_LE(Access::PauseCounter(decoder), 3 * Access::MinGapSamples(decoder));
+    EXPECT_EQ(Access::BurstSamples(decoder), 0);
 }
 
 TEST_F(DetectorTest, ToneInChannelZeroIsCollectedAnalysedAndReceived)
@@ -89,7 +92,7 @@ TEST_F(DetectorTest, ToneInChannelZeroIsCollectedAnalysedAndReceived)
     EXPECT_EQ(states.back(), 1);
     EXPECT_EQ(Received(), "5");
     // The pause goes on from the trailing pause.
-    EXPECT_GE(decoder.PauseCounter(), decoder.MinGapSamples());
+    EXPECT_GE(Access::PauseCounter(decoder), Access::MinGapSamples(decoder));
 }
 
 TEST_F(DetectorTest, CommonModeSignalIsIgnoredHoweverLoud)
@@ -126,7 +129,7 @@ TEST_F(DetectorTest, WeakBurstIsDroppedAtTheEndOfItsTrailingPause)
     for (int s : states) sawTone = sawTone || s == 2;
     EXPECT_TRUE(sawTone);
     EXPECT_EQ(Received(), "");
-    EXPECT_EQ(decoder.BurstSamples(), 0);
+    EXPECT_EQ(Access::BurstSamples(decoder), 0);
 }
 
 TEST_F(DetectorTest, ShortGapAfterAResetNeedsAnEmptyReceiveBuffer)
@@ -140,13 +143,13 @@ TEST_F(DetectorTest, ShortGapAfterAResetNeedsAnEmptyReceiveBuffer)
         SCOPED_TRACE(busy);
         cDTMFdecoder d;
         ASSERT_EQ(d.Init(8, 0, nullptr), 1);
-        if (busy) d.PushSymbolToReceiveBuffer(9);
+        if (busy) Access::PushSymbol(d, 9);
         Feed(d, ch0, ch1);
         EXPECT_EQ(Received(d), busy ? "9" : "5");
     }
     // A pause as long as the gap lets the symbol through even then.
     const std::vector<float> longer = Cat(Silence(2), Tone(22, 0.4, 697, 1209), Silence(8), Tone(12), Silence(40));
-    decoder.PushSymbolToReceiveBuffer(9);
+    Access::PushSymbol(decoder, 9);
     FeedChannel0(longer);
     EXPECT_EQ(Received(), "95");
 }
@@ -154,9 +157,9 @@ TEST_F(DetectorTest, ShortGapAfterAResetNeedsAnEmptyReceiveBuffer)
 TEST_F(DetectorTest, NullFrameIsReportedAndChangesNothing)
 {
     FeedChannel0(Cat(Silence(2), Tone(3)));
-    const int16_t state = decoder.BurstState();
-    const int32_t samples = decoder.BurstSamples();
-    const float envelope = decoder.EnvelopeMax().Value();
+    const int16_t state = Access::BurstState(decoder);
+    const int32_t samples = Access::BurstSamples(decoder);
+    const float envelope = Access::EnvelopeMax(decoder).Value();
     const std::vector<float> frame(kFrame, 0.5f);
     dtmf_test::TraceCapture trace;
     decoder.DetectAndAnalyseDTMFburst(nullptr, frame.data());
@@ -165,9 +168,9 @@ TEST_F(DetectorTest, NullFrameIsReportedAndChangesNothing)
                                                        " NULL pointers to SrcCh0 or/and SrcCh1",
                                                        "Error cDTMFdecoder::DetectAndAnalyseDTMFburst",
                                                        " NULL pointers to SrcCh0 or/and SrcCh1"}));
-    EXPECT_EQ(decoder.BurstState(), state);
-    EXPECT_EQ(decoder.BurstSamples(), samples);
-    EXPECT_EQ(decoder.EnvelopeMax().Value(), envelope);
+    EXPECT_EQ(Access::BurstState(decoder), state);
+    EXPECT_EQ(Access::BurstSamples(decoder), samples);
+    EXPECT_EQ(Access::EnvelopeMax(decoder).Value(), envelope);
 }
 
 }  // namespace
@@ -181,15 +184,15 @@ TEST(OpenRunTest, PendingToneIsJudgedAfterTheLongestPause)
 {
     cDTMFdecoder decoder;
     ASSERT_EQ(decoder.Init(8, 0, nullptr), 1);
-    dtmf::cSymbolInfo* records = decoder.MutablePrimarySymbols();
+    dtmf::cSymbolInfo* records = Access::PrimarySymbols(decoder);
     records[0].m_nSymbol = 254;
     for (int i = 1; i <= 10; ++i) {
         records[i].m_nSymbol = 7;
         records[i].m_nGoodBlocks = 1;
     }
-    decoder.SetPrimaryBufferCount(11);
+    Access::PrimaryBufferCount(decoder) = 11;
     decoder.ProcessPrimarySymbols();
-    ASSERT_EQ(decoder.MergedCount(), 1);
+    ASSERT_EQ(Access::MergedCount(decoder), 1);
     ASSERT_EQ(decoder.GetNumberOfSymbolsInReceiveBuffer(), 0);
 
     // 50 ms at 11025 Hz is 551 samples: 15 frames are not enough, 16 are.
@@ -199,7 +202,7 @@ TEST(OpenRunTest, PendingToneIsJudgedAfterTheLongestPause)
     decoder.DetectAndAnalyseDTMFburst(silence.data(), silence.data());
     EXPECT_EQ(decoder.GetNumberOfSymbolsInReceiveBuffer(), 1);
     EXPECT_EQ(decoder.GetSymbolInReceiveBuffer(0), 7);
-    EXPECT_EQ(decoder.MergedCount(), 0);
+    EXPECT_EQ(Access::MergedCount(decoder), 0);
 }
 
 }  // namespace

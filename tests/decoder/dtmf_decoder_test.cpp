@@ -1,3 +1,4 @@
+// decoder/dtmf_decoder.cpp: Init's derived values, failures and trace lines, the channel buffers, Free.
 #include "decoder/dtmf_decoder.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include "common/allocation.h"
 #include "support/decoder_init_failures.h"
 #include "support/trace_capture.h"
+#include "support/decoder_test_access.h"
 
 namespace {
 
+using Access = dtmf::cDTMFdecoderTestAccess;
 using dtmf::cDTMFdecoder;
 
 ::cDTMFparameters Defaults(int32_t rate = 44100)
@@ -40,25 +43,25 @@ TEST(DecoderInitTest, DerivedValuesForTheDefaultRecord)
         cDTMFdecoder decoder;
         const ::cDTMFparameters p = Defaults(c.rate);
         ASSERT_EQ(decoder.Init(8, 0, &p), 1);
-        EXPECT_EQ(decoder.Params().m_nDecimatedSampleRate, c.decimatedRate);
-        EXPECT_EQ(decoder.BlockSize(), 36);
-        EXPECT_EQ(decoder.DecimatedFrameSize(), 36);
-        EXPECT_FLOAT_EQ(decoder.MinToneLevel(), 0.01f);
-        EXPECT_NEAR(decoder.MinBurstLevel(), 0.0316228f, 1e-7);
-        EXPECT_NEAR(decoder.MaxTwist(), 0.316228f, 1e-6);
-        EXPECT_NEAR(decoder.SilenceLevel(), 0.00316228f, 1e-8);
-        EXPECT_EQ(decoder.MinToneBlocks(), c.minToneBlocks);
-        EXPECT_EQ(decoder.MaxToneBlocks(), c.maxToneBlocks);
-        EXPECT_EQ(decoder.BurstBufferSize(), c.burstBufferSize);
-        EXPECT_EQ(decoder.MinGapSamples(), c.minGap);
-        EXPECT_EQ(decoder.MaxToneSamples(), c.maxTone);
-        EXPECT_EQ(decoder.MinPauseSamples(), c.minPause);
-        EXPECT_EQ(decoder.PrimaryBufferCapacity(), c.primaryMax);
-        EXPECT_EQ(decoder.NoiseAmplitude(), 0.0f);
-        EXPECT_EQ(decoder.InputAuxBufferSize(), 288);
-        EXPECT_EQ(decoder.InputFramesCapacity(), 18432);
-        EXPECT_EQ(decoder.EnvelopeMax().HoldSamples(), c.rate == 44100 ? 771 : 840);
-        EXPECT_EQ(decoder.EnvelopeDiff().HoldSamples(), c.rate == 44100 ? 63 : 68);
+        EXPECT_EQ(Access::Params(decoder).m_nDecimatedSampleRate, c.decimatedRate);
+        EXPECT_EQ(Access::BlockSize(decoder), 36);
+        EXPECT_EQ(Access::DecimatedFrameSize(decoder), 36);
+        EXPECT_FLOAT_EQ(Access::MinToneLevel(decoder), 0.01f);
+        EXPECT_NEAR(Access::MinBurstLevel(decoder), 0.0316228f, 1e-7);
+        EXPECT_NEAR(Access::MaxTwist(decoder), 0.316228f, 1e-6);
+        EXPECT_NEAR(Access::SilenceLevel(decoder), 0.00316228f, 1e-8);
+        EXPECT_EQ(Access::MinToneBlocks(decoder), c.minToneBlocks);
+        EXPECT_EQ(Access::MaxToneBlocks(decoder), c.maxToneBlocks);
+        EXPECT_EQ(Access::BurstBufferSize(decoder), c.burstBufferSize);
+        EXPECT_EQ(Access::MinGapSamples(decoder), c.minGap);
+        EXPECT_EQ(Access::MaxToneSamples(decoder), c.maxTone);
+        EXPECT_EQ(Access::MinPauseSamples(decoder), c.minPause);
+        EXPECT_EQ(Access::PrimaryBufferCapacity(decoder), c.primaryMax);
+        EXPECT_EQ(Access::NoiseAmplitude(decoder), 0.0f);
+        EXPECT_EQ(Access::InputAuxBufferSize(decoder), 288);
+        EXPECT_EQ(Access::InputFramesCapacity(decoder), 18432);
+        EXPECT_EQ(Access::EnvelopeMax(decoder).HoldSamples(), c.rate == 44100 ? 771 : 840);
+        EXPECT_EQ(Access::EnvelopeDiff(decoder).HoldSamples(), c.rate == 44100 ? 63 : 68);
         EXPECT_EQ(decoder.GetNumberOfSymbolsInReceiveBuffer(), 0);
         for (int i = 0; i < 8; ++i) EXPECT_EQ(decoder.GetSymbolInReceiveBuffer(i), -1);
     }
@@ -68,15 +71,15 @@ TEST(DecoderInitTest, NullRecordMeansDefaultsAndFourByteInputDoublesTheCarryOver
 {
     cDTMFdecoder defaults;
     ASSERT_EQ(defaults.Init(1, 0, nullptr), 1);
-    EXPECT_EQ(defaults.Params().m_nSampleRate, 44100);
-    EXPECT_EQ(defaults.BurstBufferSize(), 2480);
+    EXPECT_EQ(Access::Params(defaults).m_nSampleRate, 44100);
+    EXPECT_EQ(Access::BurstBufferSize(defaults), 2480);
 
     ::cDTMFparameters p = Defaults();
     p.m_nBytePerINSample = 4;
     cDTMFdecoder wide;
     ASSERT_EQ(wide.Init(1, 2, &p), 1);
-    EXPECT_EQ(wide.InputAuxBufferSize(), 576);
-    EXPECT_EQ(wide.Options(), 2);
+    EXPECT_EQ(Access::InputAuxBufferSize(wide), 576);
+    EXPECT_EQ(Access::Options(wide), 2);
 }
 
 TEST(DecoderInitTest, NoiseAmplitudeFollowsTheNoiseLevel)
@@ -91,7 +94,7 @@ TEST(DecoderInitTest, NoiseAmplitudeFollowsTheNoiseLevel)
         p.m_fNoiseLevel = c.level;
         cDTMFdecoder decoder;
         ASSERT_EQ(decoder.Init(1, 2, &p), 1);
-        EXPECT_NEAR(decoder.NoiseAmplitude(), c.amplitude, c.amplitude * 1e-3 + 1e-12);
+        EXPECT_NEAR(Access::NoiseAmplitude(decoder), c.amplitude, c.amplitude * 1e-3 + 1e-12);
     }
 }
 
@@ -102,10 +105,10 @@ TEST(DecoderInitTest, DurationRulesTruncateAsDefined)
     p.m_nMaxToneDuration = 50;  // a quarter of 50 ms is 12 ms: 62 ms, not 62.5
     cDTMFdecoder decoder;
     ASSERT_EQ(decoder.Init(1, 0, &p), 1);
-    EXPECT_EQ(decoder.MinPauseSamples(), 0);
-    EXPECT_EQ(decoder.MaxToneSamples(), 744);
-    EXPECT_EQ(decoder.MinGapSamples(), 90);  // 30 ms at 12000 Hz is 360 samples, not 359
-    EXPECT_EQ(decoder.EnvelopeMax().HoldSamples(), 600);  // hold of the longest tone alone
+    EXPECT_EQ(Access::MinPauseSamples(decoder), 0);
+    EXPECT_EQ(Access::MaxToneSamples(decoder), 744);
+    EXPECT_EQ(Access::MinGapSamples(decoder), 90);  // 30 ms at 12000 Hz is 360 samples, not 359
+    EXPECT_EQ(Access::EnvelopeMax(decoder).HoldSamples(), 600);  // hold of the longest tone alone
 }
 
 TEST(DecoderInitTest, InvalidRecordFailsSilentlyAndBeforeTheCapacityCheck)
@@ -121,7 +124,7 @@ TEST(DecoderInitTest, InvalidRecordFailsSilentlyAndBeforeTheCapacityCheck)
     cDTMFdecoder b;
     EXPECT_EQ(b.Init(0, 0, nullptr), 0);
     EXPECT_EQ(trace2.Lines(), (std::vector<std::string>{"cDTMFdecoder::Init Error", " NSymbolsMaxReceiveBuf < 1"}));
-    EXPECT_EQ(b.IsInitialized(), 0);
+    EXPECT_EQ(Access::IsInitialized(b), 0);
 }
 
 // Each allocation of Init, in the order Init makes them, with the detail
@@ -143,11 +146,11 @@ TEST(DecoderInitTest, EveryAllocationFailureIsReportedAndCleanedUp)
         EXPECT_EQ(decoder.Init(4, 0, nullptr), 0);
         dtmf::allocation_testing::Reset();
         EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"cDTMFdecoder::Init Error", details[n - 1]}));
-        EXPECT_EQ(decoder.IsInitialized(), 0);
+        EXPECT_EQ(Access::IsInitialized(decoder), 0);
         // Rows after the receive buffer release everything at once; the
         // object's destructor (run here, under the sanitizers) frees the rest.
         if (n >= 4) {
-            EXPECT_EQ(decoder.InputFramesCapacity(), 0);
+            EXPECT_EQ(Access::InputFramesCapacity(decoder), 0);
         }
     }
 }
@@ -158,21 +161,21 @@ TEST(DecoderInitTest, AllocateInputFramesOnlyGrowsWholeFrames)
     ASSERT_EQ(decoder.Init(1, 0, nullptr), 1);
     EXPECT_EQ(decoder.AllocateInputFramesForProcessing(100, 0), 0);
     EXPECT_EQ(decoder.AllocateInputFramesForProcessing(100, 1), 0);
-    EXPECT_EQ(decoder.InputFramesCapacity(), 18432);
+    EXPECT_EQ(Access::InputFramesCapacity(decoder), 18432);
     dtmf::allocation_testing::FailAllocationNumber(1);
     EXPECT_EQ(decoder.AllocateInputFramesForProcessing(288, 0), 1);  // no allocation needed
     dtmf::allocation_testing::Reset();
-    EXPECT_EQ(decoder.InputFramesCapacity(), 18432);
+    EXPECT_EQ(Access::InputFramesCapacity(decoder), 18432);
     EXPECT_EQ(decoder.AllocateInputFramesForProcessing(0, 0), 1);
     EXPECT_EQ(decoder.AllocateInputFramesForProcessing(288, 1), 1);
-    EXPECT_EQ(decoder.InputFramesCapacity(), 288);
+    EXPECT_EQ(Access::InputFramesCapacity(decoder), 288);
 
     dtmf::allocation_testing::FailAllocationNumber(2);
     EXPECT_EQ(decoder.AllocateInputFramesForProcessing(144 * 200, 0), 0);
     dtmf::allocation_testing::Reset();
-    EXPECT_EQ(decoder.InputFramesCapacity(), 0);
+    EXPECT_EQ(Access::InputFramesCapacity(decoder), 0);
     EXPECT_EQ(decoder.AllocateInputFramesForProcessing(144, 0), 1);
-    EXPECT_EQ(decoder.InputFramesCapacity(), 144);
+    EXPECT_EQ(Access::InputFramesCapacity(decoder), 144);
 }
 
 TEST(DecoderInitTest, FreeReturnsToTheEmptyState)
@@ -180,12 +183,12 @@ TEST(DecoderInitTest, FreeReturnsToTheEmptyState)
     cDTMFdecoder decoder;
     ASSERT_EQ(decoder.Init(3, 2, nullptr), 1);
     decoder.Free();
-    EXPECT_EQ(decoder.IsInitialized(), 0);
-    EXPECT_EQ(decoder.InputFramesCapacity(), 0);
-    EXPECT_EQ(decoder.BurstBufferSize(), 0);
-    EXPECT_EQ(decoder.PrimaryBufferCapacity(), 0);
-    EXPECT_EQ(decoder.Options(), 0);
-    EXPECT_FALSE(decoder.Splitter().HasDelayLine());
+    EXPECT_EQ(Access::IsInitialized(decoder), 0);
+    EXPECT_EQ(Access::InputFramesCapacity(decoder), 0);
+    EXPECT_EQ(Access::BurstBufferSize(decoder), 0);
+    EXPECT_EQ(Access::PrimaryBufferCapacity(decoder), 0);
+    EXPECT_EQ(Access::Options(decoder), 0);
+    EXPECT_FALSE(Access::Splitter(decoder).HasDelayLine());
     EXPECT_EQ(decoder.GetReceiveBufferSizeInSymbols(), 0);
     EXPECT_EQ(decoder.PopSymbolFromReceiveBuffer(nullptr), -1);
     decoder.Free();  // twice is harmless

@@ -1,3 +1,4 @@
+// decoder/input_framing.cpp on the fast FIR path: frames, records and symbols as with the reference.
 // The decoder on its fast filter path against the straightforward filters:
 // a long random symbol stream with noise (in some cases with stretches of
 // exact silence, whose filter sums the fast path skips) goes through the
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/decoder_test_access.h"
+#include "decoder/decoder_state_expectations.h"
 #include "decoder/dtmf_decoder.h"
 #include "dsp/coefficients.h"
 #include "dsp/dither_noise.h"
@@ -25,6 +26,7 @@
 
 namespace {
 
+using Access = dtmf::cDTMFdecoderTestAccess;
 using dtmf::cDTMFdecoder;
 
 constexpr int kFrame = 144;
@@ -120,7 +122,7 @@ TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilte
             x1[i] = Convert(words, 2 * (f * kFrame + static_cast<std::size_t>(i)) + 1, c.width);
         }
         if (c.dither) {
-            const float a = fast.NoiseAmplitude();
+            const float a = Access::NoiseAmplitude(fast);
             for (int i = 0; i < kFrame; ++i) {
                 x0[i] = static_cast<float>(dtmf::DitherNoise(a) + x0[i]);
                 x1[i] = static_cast<float>(dtmf::DitherNoise(a) + x1[i]);
@@ -150,7 +152,7 @@ TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilte
         const std::size_t n = std::min<std::size_t>(pairs - done, static_cast<std::size_t>(chunkLength(gen)));
         ASSERT_GE(fast.Processing(static_cast<const uint8_t*>(words) + done * bytesPerPair, static_cast<int32_t>(n)), 0);
         done += n;
-        const std::size_t framesNow = (done - static_cast<std::size_t>(fast.SamplesInAuxBuffer())) / kFrame;
+        const std::size_t framesNow = (done - static_cast<std::size_t>(Access::SamplesInAuxBuffer(fast))) / kFrame;
         if (framesNow == framesSeen) continue;
         if (c.maxChunk <= kFrame) {
             ASSERT_EQ(framesNow, framesSeen + 1);

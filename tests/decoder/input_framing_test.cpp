@@ -1,3 +1,4 @@
+// decoder/input_framing.cpp: framing, carry-over, buffer growth, bad arguments, conversion, dither, mono.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "common/allocation.h"
-#include "decoder/decoder_test_access.h"
+#include "decoder/decoder_state_expectations.h"
 #include "decoder/dtmf_decoder.h"
 #include "dsp/dither_noise.h"
 #include "support/test_signal.h"
@@ -15,6 +16,7 @@
 
 namespace {
 
+using Access = dtmf::cDTMFdecoderTestAccess;
 using dtmf::cDTMFdecoder;
 
 ::cDTMFparameters Record(int16_t bytesPerInput, float noiseLevel = -100.0f)
@@ -39,7 +41,7 @@ TEST(InputFramingTest, WholeFramesAreProcessedAndTheRestCarriedOver)
         cDTMFdecoder decoder;
         ASSERT_EQ(decoder.Init(4, 0, nullptr), 1);
         for (int32_t n : c.calls) EXPECT_EQ(decoder.Processing(zeros.data(), n), 0);
-        EXPECT_EQ(decoder.SamplesInAuxBuffer(), c.carried);
+        EXPECT_EQ(Access::SamplesInAuxBuffer(decoder), c.carried);
     }
 }
 
@@ -59,12 +61,12 @@ TEST(InputFramingTest, CarriedPairsComeFirstAndNothingBeyondTheChunkIsRead)
     std::vector<int16_t> third(pairs.begin() + 240, pairs.end());
     ASSERT_EQ(decoder.Processing(first.data(), 100), 0);
     ASSERT_EQ(decoder.Processing(second.data(), 20), 0);
-    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 120);
+    EXPECT_EQ(Access::SamplesInAuxBuffer(decoder), 120);
     ASSERT_EQ(decoder.Processing(third.data(), 24), 0);
-    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 0);
+    EXPECT_EQ(Access::SamplesInAuxBuffer(decoder), 0);
     for (int i = 0; i < 144; ++i) {
-        EXPECT_EQ(decoder.AuxInputBuffer()[i], static_cast<float>(i * 100) / 32768.0f);
-        EXPECT_EQ(decoder.SilenceInputBuffer()[i], static_cast<float>(-i) / 32768.0f);
+        EXPECT_EQ(Access::AuxInputBuffer(decoder)[i], static_cast<float>(i * 100) / 32768.0f);
+        EXPECT_EQ(Access::SilenceInputBuffer(decoder)[i], static_cast<float>(-i) / 32768.0f);
     }
 }
 
@@ -74,10 +76,10 @@ TEST(InputFramingTest, LargeChunkGrowsTheChannelBuffersForGood)
     cDTMFdecoder decoder;
     ASSERT_EQ(decoder.Init(4, 0, nullptr), 1);
     EXPECT_EQ(decoder.Processing(zeros.data(), 20000), 0);
-    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 128);
-    EXPECT_EQ(decoder.InputFramesCapacity(), 19872);
+    EXPECT_EQ(Access::SamplesInAuxBuffer(decoder), 128);
+    EXPECT_EQ(Access::InputFramesCapacity(decoder), 19872);
     EXPECT_EQ(decoder.Processing(zeros.data(), 144), 0);
-    EXPECT_EQ(decoder.InputFramesCapacity(), 19872);
+    EXPECT_EQ(Access::InputFramesCapacity(decoder), 19872);
 }
 
 TEST(InputFramingTest, BadArgumentsAreRejectedWithTheCarryOverKept)
@@ -97,7 +99,7 @@ TEST(InputFramingTest, BadArgumentsAreRejectedWithTheCarryOverKept)
         dtmf_test::TraceCapture trace;
         EXPECT_EQ(decoder.Processing(c.samples, c.pairs), -1);
         EXPECT_EQ(trace.Lines(), expected);
-        EXPECT_EQ(decoder.SamplesInAuxBuffer(), 100);
+        EXPECT_EQ(Access::SamplesInAuxBuffer(decoder), 100);
     }
     cDTMFdecoder idle;
     dtmf_test::TraceCapture trace;
@@ -117,11 +119,11 @@ TEST(InputFramingTest, ChannelBuffersThatCannotGrowDropTheChunkWithMinusOne)
     dtmf::allocation_testing::Reset();
     EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"cDTMFdecoder::Processing Error",
                                                        " !AllocateInputFramesForProcessing()"}));
-    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 10);
-    EXPECT_EQ(decoder.InputFramesCapacity(), 0);
+    EXPECT_EQ(Access::SamplesInAuxBuffer(decoder), 10);
+    EXPECT_EQ(Access::InputFramesCapacity(decoder), 0);
     EXPECT_EQ(decoder.Processing(zeros.data(), 134), 0);  // allocates again
-    EXPECT_EQ(decoder.InputFramesCapacity(), 144);
-    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 0);
+    EXPECT_EQ(Access::InputFramesCapacity(decoder), 144);
+    EXPECT_EQ(Access::SamplesInAuxBuffer(decoder), 0);
 }
 
 TEST(InputFramingTest, WordsConvertToFullScaleFloats)
@@ -144,8 +146,8 @@ TEST(InputFramingTest, WordsConvertToFullScaleFloats)
         std::vector<int32_t> words32(2 * 144, c.word);
         const void* data = c.width == 2 ? static_cast<const void*>(words16.data()) : words32.data();
         ASSERT_EQ(decoder.Processing(data, 144), 0);
-        EXPECT_EQ(decoder.AuxInputBuffer()[0], c.value);
-        EXPECT_EQ(decoder.SilenceInputBuffer()[143], c.value);
+        EXPECT_EQ(Access::AuxInputBuffer(decoder)[0], c.value);
+        EXPECT_EQ(Access::SilenceInputBuffer(decoder)[143], c.value);
     }
 }
 
@@ -165,15 +167,15 @@ TEST(InputFramingTest, DitherIsDrawnOnlyWithTheOptionAndANoiseLevel)
         dtmf::dither_testing::ResetGenerator();
         ASSERT_EQ(decoder.Processing(zeros.data(), 144), 0);
         if (!c.drawn) {
-            EXPECT_EQ(decoder.AuxInputBuffer()[0], 0.0f);
+            EXPECT_EQ(Access::AuxInputBuffer(decoder)[0], 0.0f);
             EXPECT_EQ(dtmf::DitherNoise(1.0f), -0.843231201171875);  // the generator did not move
             continue;
         }
         // Channel 0 takes the first draw of each pair, channel 1 the second.
-        const float a = decoder.NoiseAmplitude();
-        EXPECT_EQ(decoder.AuxInputBuffer()[0], static_cast<float>(-0.843231201171875 * a));
-        EXPECT_EQ(decoder.SilenceInputBuffer()[0], static_cast<float>(-0.38330078125 * a));
-        EXPECT_EQ(decoder.AuxInputBuffer()[1], static_cast<float>(-0.038238525390625 * a));
+        const float a = Access::NoiseAmplitude(decoder);
+        EXPECT_EQ(Access::AuxInputBuffer(decoder)[0], static_cast<float>(-0.843231201171875 * a));
+        EXPECT_EQ(Access::SilenceInputBuffer(decoder)[0], static_cast<float>(-0.38330078125 * a));
+        EXPECT_EQ(Access::AuxInputBuffer(decoder)[1], static_cast<float>(-0.038238525390625 * a));
     }
 }
 
@@ -237,7 +239,7 @@ TEST(InputFramingTest, MonoInputEqualsPairsWithASilentChannel1)
                 const std::size_t n = std::min<std::size_t>(count - done, static_cast<std::size_t>(chunkLength(gen)));
                 ASSERT_GE(d.Processing(words.data() + done * frameBytes, static_cast<int32_t>(n)), 0);
                 done += n;
-                const std::size_t frames = (done - static_cast<std::size_t>(d.SamplesInAuxBuffer())) / 144;
+                const std::size_t frames = (done - static_cast<std::size_t>(Access::SamplesInAuxBuffer(d))) / 144;
                 if (frames == seen) continue;
                 ASSERT_EQ(frames, seen + 1);
                 for (int ch = 0; ch < 2; ++ch) {
@@ -253,7 +255,7 @@ TEST(InputFramingTest, MonoInputEqualsPairsWithASilentChannel1)
         ASSERT_EQ(pairBlocks.size(), 72 * (count / 144));
         ASSERT_TRUE(dtmf_test::SameBits(pairBlocks, monoBlocks));
         dtmf_test::ExpectSameDetectorState(pairDecoder, monoDecoder);
-        EXPECT_EQ(monoDecoder.SamplesInAuxBuffer(), pairDecoder.SamplesInAuxBuffer());
+        EXPECT_EQ(Access::SamplesInAuxBuffer(monoDecoder), Access::SamplesInAuxBuffer(pairDecoder));
         EXPECT_EQ(monoDecoder.GetNumberOfSymbolsInReceiveBuffer(), pairDecoder.GetNumberOfSymbolsInReceiveBuffer());
         for (int32_t i = 0; i < pairDecoder.GetNumberOfSymbolsInReceiveBuffer(); ++i)
             ASSERT_EQ(monoDecoder.GetSymbolInReceiveBuffer(i), pairDecoder.GetSymbolInReceiveBuffer(i)) << i;
@@ -309,12 +311,12 @@ TEST(InputFramingTest, MonoCarryOverCountsWords)
     ASSERT_EQ(decoder.Init(4, cDTMFdecoder::kOptionMono, nullptr), 1);
     ASSERT_EQ(decoder.Processing(words.data(), 100), 0);
     ASSERT_EQ(decoder.Processing(words.data() + 100, 20), 0);
-    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 120);
+    EXPECT_EQ(Access::SamplesInAuxBuffer(decoder), 120);
     ASSERT_EQ(decoder.Processing(words.data() + 120, 24), 0);
-    EXPECT_EQ(decoder.SamplesInAuxBuffer(), 0);
+    EXPECT_EQ(Access::SamplesInAuxBuffer(decoder), 0);
     for (int i = 0; i < 144; ++i) {
-        EXPECT_EQ(decoder.AuxInputBuffer()[i], static_cast<float>(i * 100 - 7000) / 32768.0f);
-        EXPECT_EQ(decoder.SilenceInputBuffer()[i], 0.0f);
+        EXPECT_EQ(Access::AuxInputBuffer(decoder)[i], static_cast<float>(i * 100 - 7000) / 32768.0f);
+        EXPECT_EQ(Access::SilenceInputBuffer(decoder)[i], 0.0f);
     }
 }
 

@@ -1,12 +1,15 @@
+// decoder/symbol_consolidation.cpp: the vote, good-block share, run lengths, open run, receive buffer.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "decoder/dtmf_decoder.h"
+#include "support/decoder_test_access.h"
 
 namespace {
 
+using Access = dtmf::cDTMFdecoderTestAccess;
 using dtmf::cDTMFdecoder;
 using dtmf::cSymbolInfo;
 
@@ -20,21 +23,21 @@ protected:
     // (all good when empty).
     void Load(const std::vector<int>& symbols, const std::vector<int>& good = {})
     {
-        ASSERT_LE(symbols.size(), static_cast<std::size_t>(decoder.PrimaryBufferCapacity()));
-        cSymbolInfo* records = decoder.MutablePrimarySymbols();
+        ASSERT_LE(symbols.size(), static_cast<std::size_t>(Access::PrimaryBufferCapacity(decoder)));
+        cSymbolInfo* records = Access::PrimarySymbols(decoder);
         for (std::size_t i = 0; i < symbols.size(); ++i) {
             records[i] = cSymbolInfo();
             records[i].m_nSymbol = static_cast<int16_t>(symbols[i]);
             const bool isTone = symbols[i] < 16;
             records[i].m_nGoodBlocks = isTone && (good.empty() || good[i]) ? 1 : 0;
         }
-        decoder.SetPrimaryBufferCount(static_cast<int16_t>(symbols.size()));
+        Access::PrimaryBufferCount(decoder) = static_cast<int16_t>(symbols.size());
     }
 
     std::vector<int> Labels() const
     {
         std::vector<int> labels;
-        for (int i = 0; i < decoder.PrimaryBufferCount(); ++i) labels.push_back(decoder.PrimarySymbols()[i].m_nSymbol);
+        for (int i = 0; i < Access::PrimaryBufferCount(decoder); ++i) labels.push_back(Access::PrimarySymbols(decoder)[i].m_nSymbol);
         return labels;
     }
 
@@ -61,11 +64,11 @@ TEST_F(ConsolidationTest, VoteRelabelsAnOutlierInsideTheStableSpan)
 {
     // Span 1..11, where 5 wins with 10 of 11.
     Load({255, 5, 5, 5, 5, 8, 5, 5, 5, 5, 5, 5, 254, 254, 254});
-    decoder.MutablePrimarySymbols()[5].m_fFreqLF = 852.0f;
+    Access::PrimarySymbols(decoder)[5].m_fFreqLF = 852.0f;
     EXPECT_EQ(decoder.VotePrimarySymbols(), 1);
-    EXPECT_EQ(decoder.Relabelled(), 1);
+    EXPECT_EQ(Access::Relabelled(decoder), 1);
     EXPECT_EQ(Labels(), (std::vector<int>{255, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 254, 254, 254}));
-    EXPECT_EQ(decoder.PrimarySymbols()[5].m_fFreqLF, 852.0f);  // a relabelled block keeps its measurements
+    EXPECT_EQ(Access::PrimarySymbols(decoder)[5].m_fFreqLF, 852.0f);  // a relabelled block keeps its measurements
 }
 
 TEST(ConsolidationRatioTest, RelabelledRunNeedsOnlyThreeQuartersOfTheGoodShare)
@@ -76,12 +79,12 @@ TEST(ConsolidationRatioTest, RelabelledRunNeedsOnlyThreeQuartersOfTheGoodShare)
         cDTMFdecoder decoder;
         ASSERT_EQ(decoder.Init(8, 0, nullptr), 1);
         const int symbols[] = {255, 5, 5, 5, 5, 8, 5, 5, 5, 5, 5, 5, 254, 254, 254};
-        cSymbolInfo* records = decoder.MutablePrimarySymbols();
+        cSymbolInfo* records = Access::PrimarySymbols(decoder);
         for (int i = 0; i < 15; ++i) {
             records[i].m_nSymbol = static_cast<int16_t>(symbols[i]);
             records[i].m_nGoodBlocks = (i >= 1 && i <= goodBlocks) ? 1 : 0;
         }
-        decoder.SetPrimaryBufferCount(15);
+        Access::PrimaryBufferCount(decoder) = 15;
         decoder.ProcessPrimarySymbols();
         EXPECT_EQ(decoder.GetNumberOfSymbolsInReceiveBuffer(), goodBlocks == 6 ? 1 : 0);
     }
@@ -93,7 +96,7 @@ TEST_F(ConsolidationTest, UnvotedRunNeedsTheFullGoodShare)
     const std::vector<int> symbols = Join(Repeat(5, 10), Repeat(254, 4));
     Load(symbols, {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0});
     decoder.ProcessPrimarySymbols();
-    EXPECT_EQ(decoder.Relabelled(), 0);
+    EXPECT_EQ(Access::Relabelled(decoder), 0);
     EXPECT_TRUE(Received().empty());
 
     Load(symbols, {1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0});
@@ -122,14 +125,14 @@ TEST_F(ConsolidationTest, ShortStableSpanIsNotVotedAndAnOutlierSplitsTheTone)
     // Span of 8 (< 9 blocks): no vote; the 8 splits the tone in two short runs.
     Load({254, 5, 5, 5, 8, 5, 5, 5, 5, 254, 254});
     decoder.ProcessPrimarySymbols();
-    EXPECT_EQ(decoder.Relabelled(), 0);
+    EXPECT_EQ(Access::Relabelled(decoder), 0);
     EXPECT_EQ(Labels()[4], 8);
     EXPECT_TRUE(Received().empty());
 
     // A span long enough is voted on: the outlier joins the tone.
     Load({254, 5, 5, 5, 5, 5, 8, 5, 5, 5, 5, 5, 5, 254});
     decoder.ProcessPrimarySymbols();
-    EXPECT_EQ(decoder.Relabelled(), 1);
+    EXPECT_EQ(Access::Relabelled(decoder), 1);
     EXPECT_EQ(Received(), std::vector<int>{5});
 }
 
@@ -155,8 +158,8 @@ TEST_F(ConsolidationTest, OpenRunWaitsForAnotherCodeAndAbsorbsTheNextBurst)
     Load(Join({254}, Repeat(7, 6)));
     decoder.ProcessPrimarySymbols();
     EXPECT_TRUE(Received().empty());
-    EXPECT_EQ(decoder.MergedCount(), 1);
-    EXPECT_EQ(decoder.MergedSymbol(0).m_nBlocks, 6);
+    EXPECT_EQ(Access::MergedCount(decoder), 1);
+    EXPECT_EQ(Access::MergedSymbol(decoder, 0).m_nBlocks, 6);
     // ...and the next burst's leading blocks of the same symbol join it.
     Load(Join(Repeat(7, 4), Repeat(254, 3)));
     decoder.ProcessPrimarySymbols();
@@ -167,19 +170,19 @@ TEST_F(ConsolidationTest, MergedListHoldsOnlyTheOpenRunAfterEachRecord)
 {
     Load({254, 1, 1, 255, 2, 254, 3, 3, 255});
     decoder.ProcessPrimarySymbols();
-    EXPECT_EQ(decoder.MergedCount(), 1);
-    EXPECT_EQ(decoder.MergedSymbol(0).m_nSymbol, 255);
+    EXPECT_EQ(Access::MergedCount(decoder), 1);
+    EXPECT_EQ(Access::MergedSymbol(decoder, 0).m_nSymbol, 255);
     EXPECT_EQ(decoder.InsertSymbolInMergedList(nullptr), 0);
     decoder.RemoveSymbolFromMergedList(5);  // outside the list: nothing
     decoder.RemoveSymbolFromMergedList(-1);
-    EXPECT_EQ(decoder.MergedCount(), 1);
+    EXPECT_EQ(Access::MergedCount(decoder), 1);
 }
 
 TEST_F(ConsolidationTest, PopReturnsOldestFirstAndMarksVacatedSlots)
 {
-    decoder.PushSymbolToReceiveBuffer(3);
-    decoder.PushSymbolToReceiveBuffer(7);
-    decoder.PushSymbolToReceiveBuffer(1);
+    Access::PushSymbol(decoder, 3);
+    Access::PushSymbol(decoder, 7);
+    Access::PushSymbol(decoder, 1);
     int32_t remaining = -5;
     EXPECT_EQ(decoder.PopSymbolFromReceiveBuffer(&remaining), 3);
     EXPECT_EQ(remaining, 2);
@@ -197,7 +200,7 @@ TEST_F(ConsolidationTest, PopReturnsOldestFirstAndMarksVacatedSlots)
         EXPECT_EQ(remaining, 42);
         EXPECT_EQ(decoder.GetNumberOfSymbolsInReceiveBuffer(), 0);
     }
-    decoder.PushSymbolToReceiveBuffer(0);  // the digit 0 is a symbol like any other
+    Access::PushSymbol(decoder, 0);  // the digit 0 is a symbol like any other
     EXPECT_EQ(decoder.PopSymbolFromReceiveBuffer(nullptr), 0);
 }
 
@@ -205,14 +208,14 @@ TEST(ReceiveBufferTest, CapacityOneFillsAtOnceAndDropsUntilPopped)
 {
     cDTMFdecoder decoder;
     ASSERT_EQ(decoder.Init(1, 0, nullptr), 1);
-    decoder.PushSymbolToReceiveBuffer(4);
+    Access::PushSymbol(decoder, 4);
     EXPECT_EQ(decoder.IsReceiveBufferFull(), 1);
-    decoder.PushSymbolToReceiveBuffer(9);
+    Access::PushSymbol(decoder, 9);
     EXPECT_EQ(decoder.GetNumberOfSymbolsInReceiveBuffer(), 1);
     EXPECT_EQ(decoder.GetSymbolInReceiveBuffer(0), 4);
     EXPECT_EQ(decoder.PopSymbolFromReceiveBuffer(nullptr), 4);
     EXPECT_EQ(decoder.IsReceiveBufferFull(), 0);
-    decoder.PushSymbolToReceiveBuffer(9);
+    Access::PushSymbol(decoder, 9);
     EXPECT_EQ(decoder.GetSymbolInReceiveBuffer(0), 9);
 }
 

@@ -1,3 +1,4 @@
+// decoder/symbol_info.cpp: a fresh decision record and records merged into runs.
 #include "decoder/symbol_info.h"
 
 #include <gtest/gtest.h>

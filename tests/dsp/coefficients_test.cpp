@@ -1,3 +1,4 @@
+// dsp/coefficients.cpp: symmetry, tap sums, reference taps and responses of the stored sets.
 // Checks the stored coefficient sets against their design figures: exact
 // symmetry, tap sums, the reference taps, and the zero-phase amplitude
 // computed here in double precision from the stored floats.

@@ -1,3 +1,4 @@
+// dsp/dither_noise.cpp: the sequence, its step and period, scaling, reserved and concurrent runs.
 #include "dsp/dither_noise.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// dsp/envelope_follower.cpp: attack, hold, release and follow, the decoder's settings, rejected Init.
 #include "dsp/envelope_follower.h"
 
 #include <gtest/gtest.h>

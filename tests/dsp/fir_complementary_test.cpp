@@ -1,3 +1,4 @@
+// dsp/fir_complementary.cpp: the band split and its delay, responses, streaming, bad arguments, Free.
 #include "dsp/fir_complementary.h"
 
 #include <gtest/gtest.h>

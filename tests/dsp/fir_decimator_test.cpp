@@ -1,3 +1,4 @@
+// dsp/fir_decimator.cpp: decimated convolution, phase, silent calls, limits, allocation failure.
 #include "dsp/fir_decimator.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// dsp/fir_filter.cpp: convolution, streaming, silent calls, in place, rejected calls, allocation failure.
 #include "dsp/fir_filter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// dsp/fir_kernels.cpp: portable and AVX2/FMA sums, and every FIR block, bit for bit with the reference.
 // The fast filter kernels against the straightforward sum: the kernels
 // alone (portable and AVX2/FMA variants) on random histories, and every FIR
 // block on long random streams cut into random calls, compared bit for bit

@@ -1,3 +1,4 @@
+// dsp/tone_estimation.cpp: frequency and amplitude, folding, normalisation, stream state, rejected calls.
 #include "dsp/tone_estimation.h"
 
 #include <gtest/gtest.h>

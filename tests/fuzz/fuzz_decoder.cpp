@@ -18,9 +18,13 @@
 #include "dsp/dither_noise.h"
 #include "dtmf.h"
 #include "fuzz_input.h"
+// The decoder's state is read through the tests' door (the unit tests' own
+// include path is not this target's).
+#include "../support/decoder_test_access.h"
 
 namespace {
 
+using Access = dtmf::cDTMFdecoderTestAccess;
 using dtmf::cDTMFdecoder;
 using dtmf_fuzz::Check;
 
@@ -96,14 +100,14 @@ void CheckSameSymbols(const cDTMFdecoder& a, const cDTMFdecoder& b, const char* 
 // change either.
 void CheckSameDetectionState(const cDTMFdecoder& a, const cDTMFdecoder& b)
 {
-    Check(a.SamplesInAuxBuffer() == b.SamplesInAuxBuffer(), "carried pairs", b.SamplesInAuxBuffer(),
-          a.SamplesInAuxBuffer());
-    Check(a.BurstState() == b.BurstState(), "burst state", b.BurstState(), a.BurstState());
-    Check(a.BurstSamples() == b.BurstSamples(), "burst samples", b.BurstSamples(), a.BurstSamples());
-    Check(a.PauseCounter() == b.PauseCounter() && a.ToneCounter() == b.ToneCounter() &&
-              a.TrailCounter() == b.TrailCounter(),
+    Check(Access::SamplesInAuxBuffer(a) == Access::SamplesInAuxBuffer(b), "carried pairs", Access::SamplesInAuxBuffer(b),
+          Access::SamplesInAuxBuffer(a));
+    Check(Access::BurstState(a) == Access::BurstState(b), "burst state", Access::BurstState(b), Access::BurstState(a));
+    Check(Access::BurstSamples(a) == Access::BurstSamples(b), "burst samples", Access::BurstSamples(b), Access::BurstSamples(a));
+    Check(Access::PauseCounter(a) == Access::PauseCounter(b) && Access::ToneCounter(a) == Access::ToneCounter(b) &&
+              Access::TrailCounter(a) == Access::TrailCounter(b),
           "detector counters");
-    Check(a.MergedCount() == b.MergedCount(), "merged runs", b.MergedCount(), a.MergedCount());
+    Check(Access::MergedCount(a) == Access::MergedCount(b), "merged runs", Access::MergedCount(b), Access::MergedCount(a));
 }
 
 void CheckReceiveBuffer(const cDTMFdecoder& d)

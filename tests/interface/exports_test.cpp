@@ -1,3 +1,4 @@
+// interface/exports.cpp: handles, failure values and creation failures as a host sees them.
 // The exports as a host sees them: handles, failure values, creation
 // failures. Each test runs on a freshly loaded and attached module.
 #include "dtmf.h"

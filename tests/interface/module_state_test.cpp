@@ -1,3 +1,4 @@
+// interface/module_state.cpp: attach and detach counting, the version identifier, the teardown.
 // The module's lifecycle as the loader drives it: attach and detach
 // counting, the version identifier, the teardown of objects left behind.
 #include "interface/module_state.h"

@@ -1,4 +1,4 @@
-// The object table on its own: slots, growth and release.
+// interface/object_table.cpp on its own: slots, growth and release.
 #include "interface/object_table.h"
 
 #include <gtest/gtest.h>

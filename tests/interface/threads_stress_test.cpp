@@ -1,3 +1,4 @@
+// interface/*.cpp under many threads: workers' round trips and the churn of handles.
 // Many threads on the one module, as a multi-channel host drives it: each
 // worker creates a coder and a decoder of its own, renders symbols, feeds
 // them through its decoder in chunks of random length and checks that it

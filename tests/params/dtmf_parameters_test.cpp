@@ -1,3 +1,4 @@
+// params/dtmf_parameters.cpp: defaults, derived tables at both rates, validation bounds, settable fields.
 #include "params/dtmf_parameters.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// support/trace_capture.cpp: a report captured line by line, nothing traced, a capture left unread.
 #include "support/trace_capture.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// trace/trace.cpp in each build variant: whether a line is written and where the default mode sends it.
 // Built once per trace variant (see CMakeLists.txt): DTMF_TEST_TRACE_ON says
 // whether the linked trace is switched on, DTMF_TEST_DEFAULT_ROUTE where a
 // line sent with the default mode must end up.

@@ -1,3 +1,4 @@
+/* The Windows DLL as a Windows host loads it: shared cases rendered, handle rules, attach, unload. */
 /*
  * host.c - loads dtmf.dll the way a Windows host does (LoadLibrary and
  * GetProcAddress by the plain export names), renders the shared cases into

@@ -1,3 +1,4 @@
+/* The Linux library rendering host.c's cases, for the byte-for-byte comparison with the DLL. */
 /*
  * render_linux.c - the Linux twin of host.c: renders the shared cases with
  * the shared library linked directly, so that its output file can be

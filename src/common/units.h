@@ -28,6 +28,13 @@ inline int32_t ScaledMsToSamples(float ms, float rate)
                                 static_cast<double>(rate));
 }
 
+// ms x rate x 0.001 in double precision, the 0.001 exact in double and the
+// product not truncated: the envelope follower's time constant in samples.
+inline double MsToSampleSpan(float ms, float rate)
+{
+    return static_cast<double>(ms) * static_cast<double>(rate) * 0.001;
+}
+
 // trunc(ms x 0.001 / (1 / rate)): the decoder's limits in decimated samples.
 inline int32_t MsToDecimatedSamples(int32_t ms, int32_t rate)
 {

@@ -9,10 +9,6 @@ namespace dtmf {
 
 namespace {
 
-// Milliseconds to seconds for the time constant, in double precision: the
-// coefficient's rule (the lengths use the single-precision kMilli).
-constexpr double kMilliDouble = 0.001;
-
 // A length that would not fit the int32 counters (or is not a number) is
 // refused instead of being converted out of range.
 bool FitsSampleCounter(float ms, float rate)
@@ -39,8 +35,7 @@ int16_t cEnvelopeFollower::Init(float sampleRate, float holdMs, float timeConsta
     if (timeConstantMs == 0.0f) {
         m_fCoefficient = 1.0f;
     } else {
-        const double timeConstantSamples =
-            static_cast<double>(timeConstantMs) * static_cast<double>(sampleRate) * kMilliDouble;
+        const double timeConstantSamples = MsToSampleSpan(timeConstantMs, sampleRate);
         m_fCoefficient = static_cast<float>(1.0 - std::exp(-1.0 / timeConstantSamples));
     }
     m_fValue = 0.0f;

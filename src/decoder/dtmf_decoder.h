@@ -42,6 +42,11 @@ public:
     // Input framing and front end (input_framing.cpp). Returns the symbols
     // waiting, or -1 on an error.
     int32_t Processing(const void* samples, int32_t pairs);
+    // One frame from int32 channel buffers (m_pInputCh0/1 layout): the
+    // per-frame step in its straightforward form. Processing goes straight
+    // from the host's words instead (ConvertRawFrame) and gives the same
+    // frames; this entry stays for callers that hold channel buffers, and
+    // lets tests put any history on channel 1.
     int32_t ProcessingFrames(const int32_t* SrcCh0, const int32_t* SrcCh1);
 
     // Burst detector (burst_detector.cpp).
@@ -133,6 +138,7 @@ private:
     static void ReceiveTelephoneSymbol(void* decoder, const sToneEvent& event);
     bool InitFailed(const char* detail);
     bool InitFailedAndFree(const char* detail);
+    // ProcessingFrames' conversion from the channel buffers.
     void ConvertFrame(const int32_t* SrcCh0, const int32_t* SrcCh1);
     // One frame of interleaved input words into the frame buffers.
     void ConvertRawFrame(const uint8_t* words);
@@ -161,6 +167,10 @@ private:
     int32_t m_nInputAuxBufferSize = 0;             // 16-bit units in one frame of input
     int32_t m_nInputFramesCapacity = 0;
     int32_t m_nSamplesInAuxBuffer = 0;
+    // The channel buffers of ProcessingFrames' form: sized (and grown) for
+    // the whole frames of each call as the decoder's allocation contract
+    // has it, so that a call that could not be framed fails the same way,
+    // but not filled, since Processing converts straight from the input.
     std::unique_ptr<int32_t[]> m_pInputCh0;
     std::unique_ptr<int32_t[]> m_pInputCh1;
     int32_t m_nFrameStep = 0;

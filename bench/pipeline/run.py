@@ -42,6 +42,10 @@ INPUTS = [  # name, rate, channels
 ]
 JOBS = [1, 2, 4, 8]
 JOBS_INPUT = "44.1 kHz mono"
+# Files per job in the -j runs: one file decodes in about 0.1 s, so with one
+# file per job the start of the process and the last thread to finish (on a
+# machine with other work) would weigh as much as the decoding.
+FILES_PER_JOB = 4
 # What the goals ask of SpanDSP's CPU over ours, per input.
 GOALS = {"8 kHz mono": 1.5, "16 kHz mono": 1.5, "44.1 kHz mono": 2.5, "44.1 kHz stereo": 2.5}
 
@@ -267,14 +271,15 @@ def main():
     one = files[JOBS_INPUT]
     for n in JOBS:
         copies = []
-        for i in range(n):
+        for i in range(n * FILES_PER_JOB):
             copy = os.path.join(args.work, "copy%d.wav" % i)
             if not os.path.exists(copy):
                 os.link(one, copy)
             copies.append(q(copy))
+        load = os.getloadavg()[0]  # the other work on the machine, before the runs
         cpu, wall, found = best("%s detect -j %d %s" % (q(dtmf), n, " ".join(copies)), detect_count, args.runs)
-        jobs.append((n, cpu, wall, found))
-        print("-j %d: cpu %.3f s wall %.3f s symbols %d" % (n, cpu, wall, found), file=sys.stderr)
+        jobs.append((n, cpu, wall, found, load))
+        print("-j %d: cpu %.3f s wall %.3f s symbols %d load %.1f" % (n, cpu, wall, found, load), file=sys.stderr)
 
     shares = profile(dtmf, files, args.work)
     rows = [] if args.skip_bench else bench_rows(os.path.join(args.build, "bin", "dtmf_bench"))
@@ -324,13 +329,17 @@ def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, r
             L.append("| %s | " % name + " | ".join("%.0f %%" % shares[name].get(k, 0.0) for k in keys) + " |")
         L.append("")
     L.append("## Many files\n")
-    L.append("`dtmf detect -j N` over N copies of the %s file; throughput is audio seconds per wall "
-             "second, against N times that of one file (`-j 1`), best of %d runs:\n" % (JOBS_INPUT, runs))
-    L.append("| N | wall s | CPU s | symbols | throughput / (N × one file's) |")
-    L.append("|---|---|---|---|---|")
+    L.append("`dtmf detect -j N` over %d × N copies of the %s file (%d per job, so that the start of the "
+             "process and the last job to finish weigh little); throughput is audio seconds per wall second, "
+             "against N times that of one job (`-j 1`), best of %d runs. The load is the machine's one-minute "
+             "load average before the runs: jobs beyond the cores the other work leaves idle share "
+             "theirs.\n" % (FILES_PER_JOB, JOBS_INPUT, FILES_PER_JOB, runs))
+    L.append("| N | files | wall s | CPU s | symbols | load | throughput / (N × one job's) |")
+    L.append("|---|---|---|---|---|---|---|")
     base_wall = jobs[0][2]
-    for n, cpu, wall, found in jobs:
-        L.append("| %d | %.2f | %.2f | %d | %.2f |" % (n, wall, cpu, found, base_wall * n / wall / n))
+    for n, cpu, wall, found, load in jobs:
+        L.append("| %d | %d | %.2f | %.2f | %d | %.1f | %.2f |" % (n, n * FILES_PER_JOB, wall, cpu, found, load,
+                                                             base_wall * n / wall / n))
     if rows:
         L.append("\n## The decoder and its kernels\n")
         L.append("`build/bin/dtmf_bench --benchmark_filter='Throughput_Decoder|Throughput_CoreClock|FirKernel' "

@@ -16,7 +16,7 @@ symbols are counted, so that no side is timed doing nothing. Writes
 docs/performance.md and docs/performance.png, with the decoder's and the
 kernels' rows of dtmf_bench and the machine they ran on.
 
-  /usr/bin/python3 bench/pipeline/run.py [--build build] [--runs 5] [--work DIR]
+  /usr/bin/python3 bench/pipeline/run.py [--build build] [--runs 5] [--work DIR] [--bench-cpu 13]
 """
 import argparse
 import json
@@ -188,9 +188,10 @@ def profile(dtmf, files, work):
     return shares
 
 
-def bench_rows(bench):
-    """The decoder's cycles per pair and the kernels' multiply-adds per cycle."""
-    out = subprocess.run([bench, "--benchmark_filter=Throughput_Decoder|Throughput_CoreClock|FirKernel",
+def bench_rows(bench, cpu=None):
+    """The decoder's cycles per pair and the kernels' multiply-adds per cycle, pinned to cpu if given."""
+    pin = ["taskset", "-c", str(cpu)] if cpu is not None else []
+    out = subprocess.run(pin + [bench, "--benchmark_filter=Throughput_Decoder|Throughput_CoreClock|FirKernel",
                           "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true",
                           "--benchmark_format=json"], check=True, stdout=subprocess.PIPE).stdout
     rows = []
@@ -232,6 +233,7 @@ def main():
     ap.add_argument("--work", default=os.path.join(ROOT, "build", "pipeline"))
     ap.add_argument("--docs", default=os.path.join(ROOT, "docs"))
     ap.add_argument("--skip-bench", action="store_true", help="leave out the dtmf_bench rows")
+    ap.add_argument("--bench-cpu", type=int, help="run dtmf_bench pinned to this core (taskset -c)")
     args = ap.parse_args()
     dtmf = os.path.join(args.build, "bin", "dtmf")
     os.makedirs(args.work, exist_ok=True)
@@ -282,20 +284,21 @@ def main():
         print("-j %d: cpu %.3f s wall %.3f s symbols %d load %.1f" % (n, cpu, wall, found, load), file=sys.stderr)
 
     shares = profile(dtmf, files, args.work)
-    rows = [] if args.skip_bench else bench_rows(os.path.join(args.build, "bin", "dtmf_bench"))
+    rows = [] if args.skip_bench else bench_rows(os.path.join(args.build, "bin", "dtmf_bench"), args.bench_cpu)
     model, cores, nproc = machine()
     os.makedirs(args.docs, exist_ok=True)
     plot(results, os.path.join(args.docs, "performance.png"))
     write_doc(os.path.join(args.docs, "performance.md"), results, jobs, shares, rows, symbols, model, cores, nproc,
-              args.runs)
+              args.runs, args.bench_cpu)
 
 
-def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, runs):
+def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, runs, bench_cpu=None):
     L = []
     L.append("# Performance\n")
     L.append("Measured on %s, %d cores (`nproc` %d), with other work on the machine. Written by "
-             "`/usr/bin/python3 bench/pipeline/run.py` over a Release build (`cmake -S . -B build "
-             "-DDTMF_WERROR=ON && cmake --build build`); it makes the files itself.\n" % (model, cores, nproc))
+             "`/usr/bin/python3 bench/pipeline/run.py%s` over a Release build (`cmake -S . -B build "
+             "-DDTMF_WERROR=ON && cmake --build build`); it makes the files itself.\n"
+             % (model, cores, nproc, " --bench-cpu %d" % bench_cpu if bench_cpu is not None else ""))
     L.append("## The whole command\n")
     L.append("Ten minutes of key presses (%d symbols, numbers of 3 to 11 keys with tones of 45 to 160 ms, "
              "pauses of 60 to 250 ms, levels of -26 to -8 dB, 0.8 to 4 s of silence between numbers, "
@@ -342,10 +345,11 @@ def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, r
                                                              base_wall * n / wall / n))
     if rows:
         L.append("\n## The decoder and its kernels\n")
-        L.append("`build/bin/dtmf_bench --benchmark_filter='Throughput_Decoder|Throughput_CoreClock|FirKernel' "
+        L.append("`%sbuild/bin/dtmf_bench --benchmark_filter='Throughput_Decoder|Throughput_CoreClock|FirKernel' "
                  "--benchmark_repetitions=3` (medians). `cycles` is per sample pair (per sample with "
                  "input:2, mono words) at the measured core clock; input:0 stereo, input:1 channel 1 all "
-                 "zeros, input:2 mono words. `macs_per_cycle` is the FIR kernels' multiply-adds per cycle.\n")
+                 "zeros, input:2 mono words. `macs_per_cycle` is the FIR kernels' multiply-adds per cycle.\n"
+                 % ("taskset -c %d " % bench_cpu if bench_cpu is not None else ""))
         L.append("| row | figure | value |")
         L.append("|---|---|---|")
         for name, key, value in rows:

@@ -48,7 +48,7 @@ void ConvertInterleavedWords(const uint8_t* words, int width, int n, float* ch0,
 #if defined(__SSE2__)
     done = frame_conversion::InterleavedSse2(words, width, n, ch0, ch1);
 #endif
-    frame_conversion::InterleavedPortable(words + 2 * width * static_cast<std::ptrdiff_t>(done), width, n - done,
+    frame_conversion::InterleavedPortable(words + 2 * static_cast<std::ptrdiff_t>(width) * done, width, n - done,
                                           ch0 + done, ch1 + done);
 }
 
@@ -58,7 +58,7 @@ void ConvertMonoWords(const uint8_t* words, int width, int n, float* ch0)
 #if defined(__SSE2__)
     done = frame_conversion::MonoSse2(words, width, n, ch0);
 #endif
-    frame_conversion::MonoPortable(words + width * static_cast<std::ptrdiff_t>(done), width, n - done, ch0 + done);
+    frame_conversion::MonoPortable(words + static_cast<std::ptrdiff_t>(width) * done, width, n - done, ch0 + done);
 }
 
 }  // namespace dtmf

@@ -1,9 +1,9 @@
 // Fast filter sums for the FIR blocks. Every output is the same sum as the
-// straightforward filter forms: double precision, taps added in order 0..N-1, coefficient
-// 0 on the newest sample, starting from +0. Speed comes from computing
-// several outputs side by side (each output one vector lane, each still
-// summed in tap order) and from delay lines kept as plain arrays of doubles
-// that the lanes read with one contiguous load per tap.
+// straightforward filter forms: double precision, taps added in order
+// 0..N-1, coefficient 0 on the newest sample, starting from +0. Speed comes
+// from computing several outputs side by side (each output one vector lane,
+// each still summed in tap order) and from delay lines kept as plain arrays
+// of doubles that the lanes read with one contiguous load per tap.
 //
 // The product of a float coefficient and a float sample is exact in double,
 // so a fused multiply-add rounds exactly where multiply-then-add does: the

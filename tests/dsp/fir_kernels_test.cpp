@@ -1,5 +1,6 @@
 // The fast filter kernels against the straightforward sum: the kernels
-// alone (portable and AVX2/FMA variants) on random histories, and every FIR
+// alone (the portable variant, and what the dispatch runs: the AVX2/FMA
+// variant where the processor has it) on random histories, and every FIR
 // block on long random streams cut into random calls, compared bit for bit
 // with the reference blocks of reference_blocks.h.
 #include "dsp/fir_kernels.h"

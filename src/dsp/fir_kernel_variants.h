@@ -33,7 +33,8 @@ void RunPasses(const BlockFunction<T>* blocks, const T* c, int taps, int factor,
     while (done < groups) {
         const int left = groups - done;
         const int passes = (left + kFirMaxGroups - 1) / kFirMaxGroups;
-        const int size = (left + passes - 1) / passes;
+        // One pass is the common case (a frame's 36 outputs): no division.
+        const int size = passes == 1 ? left : (left + passes - 1) / passes;
         blocks[size - 1](c, taps, factor, stride, copyStride, rows + column + kLaneStride * done,
                          out + kLaneStride * done);
         done += size;

@@ -140,14 +140,16 @@ private:
     bool InitFailedAndFree(const char* detail);
     // ProcessingFrames' conversion from the channel buffers.
     void ConvertFrame(const int32_t* SrcCh0, const int32_t* SrcCh1);
-    // One frame of interleaved input words into the frame buffers.
-    void ConvertRawFrame(const uint8_t* words);
+    // One frame of interleaved input words into the frame buffers; true
+    // when channel 1's samples are all zero.
+    bool ConvertRawFrame(const uint8_t* words);
     // One frame of mono input words: channel 0 from the words (channel 1,
     // zeros, is FilterAndDetect's).
     void ConvertMonoFrame(const uint8_t* words);
-    // Dither, filters and burst detector on the frame buffers (channel 1 of
-    // a mono frame not yet written); the symbols waiting, or -1.
-    int32_t FilterAndDetect(bool monoFrame);
+    // Dither, filters and burst detector on the frame buffers; channel1Zero:
+    // channel 1's frame is all zeros, or a mono frame's (not yet written).
+    // The symbols waiting, or -1.
+    int32_t FilterAndDetect(bool channel1Zero);
     // Channel 1's filters on a frame of zeros when their histories are zero
     // already, without reading the frame: 1 when done, 0 when the histories
     // are live (nothing done), -1 on an error.

@@ -80,11 +80,12 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
                                    ? firstFrame
                                    : chunk + (static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nFrameSize) -
                                               static_cast<std::size_t>(carried)) * pairBytes;
+        bool channel1Zero = mono;
         if (mono)
             ConvertMonoFrame(words);
         else
-            ConvertRawFrame(words);
-        if (FilterAndDetect(mono) < 0) return -1;
+            channel1Zero = ConvertRawFrame(words);
+        if (FilterAndDetect(channel1Zero) < 0) return -1;
     }
     return m_NSymbolsInReceiveBuf;
 }
@@ -142,12 +143,12 @@ int32_t cDTMFdecoder::ProcessingFrames(const int32_t* SrcCh0, const int32_t* Src
     return FilterAndDetect(false);
 }
 
-void cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
+bool cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
 {
     // De-interleaved and converted in one pass, straight from the host's
     // words: the same values ConvertFrame makes from the channel buffers.
-    ConvertInterleavedWords(words, m_Params.m_nBytePerINSample, m_nFrameStep, m_AuxInputBuffer.get(),
-                            m_SilenceInputBuffer.get());
+    return ConvertInterleavedWords(words, m_Params.m_nBytePerINSample, m_nFrameStep, m_AuxInputBuffer.get(),
+                                   m_SilenceInputBuffer.get());
 }
 
 void cDTMFdecoder::ConvertMonoFrame(const uint8_t* words)
@@ -169,15 +170,16 @@ int32_t cDTMFdecoder::SkipSilentChannel()
     return 1;
 }
 
-int32_t cDTMFdecoder::FilterAndDetect(bool monoFrame)
+int32_t cDTMFdecoder::FilterAndDetect(bool channel1Zero)
 {
     const bool dither = (m_nOptions & kOptionDither) != 0 && m_fNoiseAmplitude > 0.0f;
-    // Channel 1 of a mono frame is the zeros of a silent channel: without
-    // dither and over silent histories its filters need not see them.
-    const int32_t skipped = (monoFrame && !dither) ? SkipSilentChannel() : 0;
+    // Channel 1 of a mono frame, or of pairs whose second samples are all
+    // zero, is the zeros of a silent channel: without dither and over
+    // silent histories its filters need not see them.
+    const int32_t skipped = (channel1Zero && !dither) ? SkipSilentChannel() : 0;
     if (skipped < 0) return -1;
     const bool channel1Done = skipped == 1;
-    if (monoFrame && !channel1Done)
+    if (channel1Zero && !channel1Done)
         std::memset(m_SilenceInputBuffer.get(), 0, sizeof(float) * static_cast<std::size_t>(m_nFrameStep));
     if (dither) AddDither();
 

@@ -21,19 +21,21 @@ inline int32_t SampleOf24BitWord(int32_t word)
 }
 
 // n pairs of interleaved words of width bytes (2 or 4), de-interleaved into
-// ch0 and ch1.
-void ConvertInterleavedWords(const uint8_t* words, int width, int n, float* ch0, float* ch1);
+// ch0 and ch1. True when every sample of channel 1 is zero: the decoder then
+// need not look at that channel's frame again.
+bool ConvertInterleavedWords(const uint8_t* words, int width, int n, float* ch0, float* ch1);
 // n words of width bytes into ch0.
 void ConvertMonoWords(const uint8_t* words, int width, int n, float* ch0);
 
-// The variants, for tests. The SSE2 ones convert a leading part of the
-// words (whole vectors) and return how many they did; they exist where the
-// build targets SSE2.
+// The variants, for tests. The interleaved ones or their channel 1's
+// samples into *channel1. The SSE2 ones convert a leading part of the words
+// (whole vectors) and return how many they did; they exist where the build
+// targets SSE2.
 namespace frame_conversion {
-void InterleavedPortable(const uint8_t* words, int width, int n, float* ch0, float* ch1);
+void InterleavedPortable(const uint8_t* words, int width, int n, float* ch0, float* ch1, uint32_t* channel1);
 void MonoPortable(const uint8_t* words, int width, int n, float* ch0);
 #if defined(__SSE2__)
-int InterleavedSse2(const uint8_t* words, int width, int n, float* ch0, float* ch1);
+int InterleavedSse2(const uint8_t* words, int width, int n, float* ch0, float* ch1, uint32_t* channel1);
 int MonoSse2(const uint8_t* words, int width, int n, float* ch0);
 #endif
 }  // namespace frame_conversion

@@ -34,7 +34,8 @@ std::vector<uint8_t> RandomWords(std::size_t bytes, unsigned seed)
     std::mt19937 gen(seed);
     std::vector<uint8_t> v(bytes);
     for (uint8_t& b : v) b = static_cast<uint8_t>(gen());
-    // The extremes of a 16-bit sample, in 16-bit words and in bits 8 to 23.
+    // The extremes of a 16-bit sample, in 16-bit words and in bits 8 to 23;
+    // a channel 1 sample that is not zero in the first pair of either width.
     const uint8_t extremes[] = {0x00, 0x80, 0xff, 0x7f, 0x00, 0x00, 0x80, 0x00, 0xff, 0xff, 0x7f, 0x00};
     for (std::size_t i = 0; i < sizeof extremes && i < v.size(); ++i) v[i] = extremes[i];
     return v;
@@ -51,9 +52,13 @@ TEST(FrameConversionTest, EveryVariantGivesEachWordsSample)
                 const uint8_t* words = storage.data() + offset;
                 std::vector<float> ch0(static_cast<std::size_t>(n)), ch1(ch0.size()), mono(ch0.size());
                 std::vector<float> p0(ch0.size()), p1(ch0.size()), pm(ch0.size());
-                dtmf::ConvertInterleavedWords(words, width, n, ch0.data(), ch1.data());
+                bool zero = true;  // channel 1's samples all zero
+                for (int i = 0; i < n; ++i) zero = zero && Expected(words + 2 * width * i + width, width) == 0.0f;
+                EXPECT_EQ(dtmf::ConvertInterleavedWords(words, width, n, ch0.data(), ch1.data()), zero);
                 dtmf::ConvertMonoWords(words, width, n, mono.data());
-                dtmf::frame_conversion::InterleavedPortable(words, width, n, p0.data(), p1.data());
+                uint32_t channel1 = 0;
+                dtmf::frame_conversion::InterleavedPortable(words, width, n, p0.data(), p1.data(), &channel1);
+                EXPECT_EQ(channel1 == 0, zero);
                 dtmf::frame_conversion::MonoPortable(words, width, n, pm.data());
                 for (int i = 0; i < n; ++i) {
                     const std::size_t k = static_cast<std::size_t>(i);
@@ -67,10 +72,44 @@ TEST(FrameConversionTest, EveryVariantGivesEachWordsSample)
                 }
 #if defined(__SSE2__)
                 // The vector loops take whole vectors only and leave the rest.
-                EXPECT_EQ(dtmf::frame_conversion::InterleavedSse2(words, width, n, p0.data(), p1.data()), n / 4 * 4);
+                EXPECT_EQ(dtmf::frame_conversion::InterleavedSse2(words, width, n, p0.data(), p1.data(), &channel1),
+                          n / 4 * 4);
                 EXPECT_EQ(dtmf::frame_conversion::MonoSse2(words, width, n, pm.data()),
                           width == 2 ? n / 8 * 8 : n / 4 * 4);
 #endif
+            }
+        }
+    }
+}
+
+TEST(FrameConversionTest, TellsWhenChannel1IsAllZero)
+{
+    // Channel 1 zero but for one sample, at every position of a frame (in
+    // the vector loop and in the tail); with 32-bit words, only bits 8 to 23
+    // count, so the other bits are set at random.
+    std::mt19937 gen(7);
+    for (int width : {2, 4}) {
+        const int n = 143;
+        for (int live = -1; live < n; ++live) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " live sample " << live);
+            std::vector<uint8_t> words(2 * static_cast<std::size_t>(width * n));
+            for (int i = 0; i < n; ++i) {
+                uint8_t* ch0 = words.data() + 2 * width * i;
+                uint8_t* ch1 = ch0 + width;
+                for (int b = 0; b < width; ++b) ch0[b] = static_cast<uint8_t>(gen());
+                if (width == 4) {
+                    ch1[0] = static_cast<uint8_t>(gen());
+                    ch1[3] = static_cast<uint8_t>(gen());
+                }
+                // The smallest sample there is, in the low or the high byte.
+                if (i == live) ch1[width == 2 ? (i % 2) : 1 + (i % 2)] = (i % 3 == 0) ? 0x80 : 0x01;
+            }
+            std::vector<float> ch0(static_cast<std::size_t>(n)), ch1(ch0.size());
+            EXPECT_EQ(dtmf::ConvertInterleavedWords(words.data(), width, n, ch0.data(), ch1.data()), live < 0);
+            for (int i = 0; i < n; ++i) {
+                if (i != live) {
+                    ASSERT_EQ(dtmf_test::Bits(ch1[static_cast<std::size_t>(i)]), 0u) << i;
+                }
             }
         }
     }

@@ -278,10 +278,12 @@ def main():
             if not os.path.exists(copy):
                 os.link(one, copy)
             copies.append(q(copy))
-        load = os.getloadavg()[0]  # the other work on the machine, before the runs
+        before = os.getloadavg()[0]  # the other work on the machine around the runs
         cpu, wall, found = best("%s detect -j %d %s" % (q(dtmf), n, " ".join(copies)), detect_count, args.runs)
+        load = (before, os.getloadavg()[0])
         jobs.append((n, cpu, wall, found, load))
-        print("-j %d: cpu %.3f s wall %.3f s symbols %d load %.1f" % (n, cpu, wall, found, load), file=sys.stderr)
+        print("-j %d: cpu %.3f s wall %.3f s symbols %d load %.1f / %.1f" % ((n, cpu, wall, found) + load),
+              file=sys.stderr)
 
     shares = profile(dtmf, files, args.work)
     rows = [] if args.skip_bench else bench_rows(os.path.join(args.build, "bin", "dtmf_bench"), args.bench_cpu)
@@ -335,14 +337,14 @@ def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, r
     L.append("`dtmf detect -j N` over %d × N copies of the %s file (%d per job, so that the start of the "
              "process and the last job to finish weigh little); throughput is audio seconds per wall second, "
              "against N times that of one job (`-j 1`), best of %d runs. The load is the machine's one-minute "
-             "load average before the runs: jobs beyond the cores the other work leaves idle share "
+             "load average before / after the runs: jobs beyond the cores the other work leaves idle share "
              "theirs.\n" % (FILES_PER_JOB, JOBS_INPUT, FILES_PER_JOB, runs))
     L.append("| N | files | wall s | CPU s | symbols | load | throughput / (N × one job's) |")
     L.append("|---|---|---|---|---|---|---|")
     base_wall = jobs[0][2]
     for n, cpu, wall, found, load in jobs:
-        L.append("| %d | %d | %.2f | %.2f | %d | %.1f | %.2f |" % (n, n * FILES_PER_JOB, wall, cpu, found, load,
-                                                             base_wall * n / wall / n))
+        L.append("| %d | %d | %.2f | %.2f | %d | %.1f / %.1f | %.2f |" % (n, n * FILES_PER_JOB, wall, cpu, found,
+                                                                     load[0], load[1], base_wall / wall))
     if rows:
         L.append("\n## The decoder and its kernels\n")
         L.append("`%sbuild/bin/dtmf_bench --benchmark_filter='Throughput_Decoder|Throughput_CoreClock|FirKernel' "

@@ -9,6 +9,7 @@
 
 #include "bench_stream.h"
 #include "dsp/coefficients.h"
+#include "dsp/fir_kernel_variants.h"
 #include "dsp/fir_kernels.h"
 
 namespace {
@@ -32,7 +33,7 @@ void Kernel(benchmark::State& state, int factor, bool copies, bool portable)
             if (portable)
                 dtmf::fir_kernels::PolyphasePortable(dtmf::BandpassCoefficients, taps, factor, rows, stride, copyStride, column, count, out);
             else
-                dtmf::fir_kernels::PolyphaseAvx2(dtmf::BandpassCoefficients, taps, factor, rows, stride, copyStride, column, count, out);
+                dtmf::FirSumsPolyphase(dtmf::BandpassCoefficients, taps, factor, rows, stride, copyStride, column, count, out);
             benchmark::DoNotOptimize(out);
         }
         cpu += dtmf_bench::ThreadCpuSeconds() - start;

@@ -16,7 +16,7 @@ symbols are counted, so that no side is timed doing nothing. Writes
 docs/performance.md and docs/performance.png, with the decoder's and the
 kernels' rows of dtmf_bench and the machine they ran on.
 
-  /usr/bin/python3 bench/pipeline/run.py [--build build] [--runs 5] [--work DIR]
+  /usr/bin/python3 bench/pipeline/run.py [--build build] [--runs 5] [--work DIR] [--bench-cpu 13]
 """
 import argparse
 import json
@@ -42,6 +42,10 @@ INPUTS = [  # name, rate, channels
 ]
 JOBS = [1, 2, 4, 8]
 JOBS_INPUT = "44.1 kHz mono"
+# Files per job in the -j runs: one file decodes in about 0.1 s, so with one
+# file per job the start of the process and the last thread to finish (on a
+# machine with other work) would weigh as much as the decoding.
+FILES_PER_JOB = 4
 # What the goals ask of SpanDSP's CPU over ours, per input.
 GOALS = {"8 kHz mono": 1.5, "16 kHz mono": 1.5, "44.1 kHz mono": 2.5, "44.1 kHz stereo": 2.5}
 
@@ -184,9 +188,10 @@ def profile(dtmf, files, work):
     return shares
 
 
-def bench_rows(bench):
-    """The decoder's cycles per pair and the kernels' multiply-adds per cycle."""
-    out = subprocess.run([bench, "--benchmark_filter=Throughput_Decoder|Throughput_CoreClock|FirKernel",
+def bench_rows(bench, cpu=None):
+    """The decoder's cycles per pair and the kernels' multiply-adds per cycle, pinned to cpu if given."""
+    pin = ["taskset", "-c", str(cpu)] if cpu is not None else []
+    out = subprocess.run(pin + [bench, "--benchmark_filter=Throughput_Decoder|Throughput_CoreClock|FirKernel",
                           "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true",
                           "--benchmark_format=json"], check=True, stdout=subprocess.PIPE).stdout
     rows = []
@@ -228,6 +233,7 @@ def main():
     ap.add_argument("--work", default=os.path.join(ROOT, "build", "pipeline"))
     ap.add_argument("--docs", default=os.path.join(ROOT, "docs"))
     ap.add_argument("--skip-bench", action="store_true", help="leave out the dtmf_bench rows")
+    ap.add_argument("--bench-cpu", type=int, help="run dtmf_bench pinned to this core (taskset -c)")
     args = ap.parse_args()
     dtmf = os.path.join(args.build, "bin", "dtmf")
     os.makedirs(args.work, exist_ok=True)
@@ -267,30 +273,34 @@ def main():
     one = files[JOBS_INPUT]
     for n in JOBS:
         copies = []
-        for i in range(n):
+        for i in range(n * FILES_PER_JOB):
             copy = os.path.join(args.work, "copy%d.wav" % i)
             if not os.path.exists(copy):
                 os.link(one, copy)
             copies.append(q(copy))
+        before = os.getloadavg()[0]  # the other work on the machine around the runs
         cpu, wall, found = best("%s detect -j %d %s" % (q(dtmf), n, " ".join(copies)), detect_count, args.runs)
-        jobs.append((n, cpu, wall, found))
-        print("-j %d: cpu %.3f s wall %.3f s symbols %d" % (n, cpu, wall, found), file=sys.stderr)
+        load = (before, os.getloadavg()[0])
+        jobs.append((n, cpu, wall, found, load))
+        print("-j %d: cpu %.3f s wall %.3f s symbols %d load %.1f / %.1f" % ((n, cpu, wall, found) + load),
+              file=sys.stderr)
 
     shares = profile(dtmf, files, args.work)
-    rows = [] if args.skip_bench else bench_rows(os.path.join(args.build, "bin", "dtmf_bench"))
+    rows = [] if args.skip_bench else bench_rows(os.path.join(args.build, "bin", "dtmf_bench"), args.bench_cpu)
     model, cores, nproc = machine()
     os.makedirs(args.docs, exist_ok=True)
     plot(results, os.path.join(args.docs, "performance.png"))
     write_doc(os.path.join(args.docs, "performance.md"), results, jobs, shares, rows, symbols, model, cores, nproc,
-              args.runs)
+              args.runs, args.bench_cpu)
 
 
-def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, runs):
+def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, runs, bench_cpu=None):
     L = []
     L.append("# Performance\n")
     L.append("Measured on %s, %d cores (`nproc` %d), with other work on the machine. Written by "
-             "`/usr/bin/python3 bench/pipeline/run.py` over a Release build (`cmake -S . -B build "
-             "-DDTMF_WERROR=ON && cmake --build build`); it makes the files itself.\n" % (model, cores, nproc))
+             "`/usr/bin/python3 bench/pipeline/run.py%s` over a Release build (`cmake -S . -B build "
+             "-DDTMF_WERROR=ON && cmake --build build`); it makes the files itself.\n"
+             % (model, cores, nproc, " --bench-cpu %d" % bench_cpu if bench_cpu is not None else ""))
     L.append("## The whole command\n")
     L.append("Ten minutes of key presses (%d symbols, numbers of 3 to 11 keys with tones of 45 to 160 ms, "
              "pauses of 60 to 250 ms, levels of -26 to -8 dB, 0.8 to 4 s of silence between numbers, "
@@ -324,19 +334,24 @@ def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, r
             L.append("| %s | " % name + " | ".join("%.0f %%" % shares[name].get(k, 0.0) for k in keys) + " |")
         L.append("")
     L.append("## Many files\n")
-    L.append("`dtmf detect -j N` over N copies of the %s file; throughput is audio seconds per wall "
-             "second, against N times that of one file (`-j 1`), best of %d runs:\n" % (JOBS_INPUT, runs))
-    L.append("| N | wall s | CPU s | symbols | throughput / (N × one file's) |")
-    L.append("|---|---|---|---|---|")
+    L.append("`dtmf detect -j N` over %d × N copies of the %s file (%d per job, so that the start of the "
+             "process and the last job to finish weigh little); throughput is audio seconds per wall second, "
+             "against N times that of one job (`-j 1`), best of %d runs. The load is the machine's one-minute "
+             "load average before / after the runs: jobs beyond the cores the other work leaves idle share "
+             "theirs.\n" % (FILES_PER_JOB, JOBS_INPUT, FILES_PER_JOB, runs))
+    L.append("| N | files | wall s | CPU s | symbols | load | throughput / (N × one job's) |")
+    L.append("|---|---|---|---|---|---|---|")
     base_wall = jobs[0][2]
-    for n, cpu, wall, found in jobs:
-        L.append("| %d | %.2f | %.2f | %d | %.2f |" % (n, wall, cpu, found, base_wall * n / wall / n))
+    for n, cpu, wall, found, load in jobs:
+        L.append("| %d | %d | %.2f | %.2f | %d | %.1f / %.1f | %.2f |" % (n, n * FILES_PER_JOB, wall, cpu, found,
+                                                                     load[0], load[1], base_wall / wall))
     if rows:
         L.append("\n## The decoder and its kernels\n")
-        L.append("`build/bin/dtmf_bench --benchmark_filter='Throughput_Decoder|Throughput_CoreClock|FirKernel' "
+        L.append("`%sbuild/bin/dtmf_bench --benchmark_filter='Throughput_Decoder|Throughput_CoreClock|FirKernel' "
                  "--benchmark_repetitions=3` (medians). `cycles` is per sample pair (per sample with "
                  "input:2, mono words) at the measured core clock; input:0 stereo, input:1 channel 1 all "
-                 "zeros, input:2 mono words. `macs_per_cycle` is the FIR kernels' multiply-adds per cycle.\n")
+                 "zeros, input:2 mono words. `macs_per_cycle` is the FIR kernels' multiply-adds per cycle.\n"
+                 % ("taskset -c %d " % bench_cpu if bench_cpu is not None else ""))
         L.append("| row | figure | value |")
         L.append("|---|---|---|")
         for name, key, value in rows:

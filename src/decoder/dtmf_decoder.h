@@ -43,6 +43,11 @@ public:
     // Input framing and front end (input_framing.cpp). Returns the symbols
     // waiting, or -1 on an error.
     int32_t Processing(const void* samples, int32_t pairs);
+    // One frame from int32 channel buffers (m_pInputCh0/1 layout): the
+    // per-frame step in its straightforward form. Processing goes straight
+    // from the host's words instead (ConvertRawFrame) and gives the same
+    // frames; this entry stays for callers that hold channel buffers, and
+    // lets tests put any history on channel 1.
     int32_t ProcessingFrames(const int32_t* SrcCh0, const int32_t* SrcCh1);
 
     // Burst detector (burst_detector.cpp).
@@ -124,15 +129,18 @@ private:
     bool InitAnalysisBuffers();
     void FreeBurstAnalysis();
 
+    // ProcessingFrames' conversion from the channel buffers.
     void ConvertFrame(const int32_t* SrcCh0, const int32_t* SrcCh1);
-    // One frame of interleaved input words into the frame buffers.
-    void ConvertRawFrame(const uint8_t* words);
+    // One frame of interleaved input words into the frame buffers; true
+    // when channel 1's samples are all zero.
+    bool ConvertRawFrame(const uint8_t* words);
     // One frame of mono input words: channel 0 from the words (channel 1,
     // zeros, is FilterAndDetect's).
     void ConvertMonoFrame(const uint8_t* words);
-    // Dither, filters and burst detector on the frame buffers (channel 1 of
-    // a mono frame not yet written); the symbols waiting, or -1.
-    int32_t FilterAndDetect(bool monoFrame);
+    // Dither, filters and burst detector on the frame buffers; channel1Zero:
+    // channel 1's frame is all zeros, or a mono frame's (not yet written).
+    // The symbols waiting, or -1.
+    int32_t FilterAndDetect(bool channel1Zero);
     // Channel 1's filters on a frame of zeros when their histories are zero
     // already, without reading the frame: 1 when done, 0 when the histories
     // are live (nothing done), -1 on an error.
@@ -157,6 +165,10 @@ private:
     int32_t m_nInputAuxBufferSize = 0;             // 16-bit units in one frame of input
     int32_t m_nInputFramesCapacity = 0;
     int32_t m_nSamplesInAuxBuffer = 0;
+    // The channel buffers of ProcessingFrames' form: sized (and grown) for
+    // the whole frames of each call as the decoder's allocation contract
+    // has it, so that a call that could not be framed fails the same way,
+    // but not filled, since Processing converts straight from the input.
     std::unique_ptr<int32_t[]> m_pInputCh0;
     std::unique_ptr<int32_t[]> m_pInputCh1;
     // Samples per channel in one frame and the step from one frame to the

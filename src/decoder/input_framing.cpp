@@ -6,19 +6,14 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "decoder/dtmf_decoder.h"
 #include "dsp/dither_noise.h"
+#include "dsp/frame_conversion.h"
 #include "trace/trace.h"
 
 namespace dtmf {
 
 namespace {
-constexpr double kSampleScale = 1.0 / 32768.0;  // 2^-15
-
 const char kProcessingHeader[] = "cDTMFdecoder::Processing Error";
 const char kFramesHeader[] = "cDTMFdecoder::ProcessingFrames Error";
 
@@ -27,12 +22,6 @@ int32_t Report(const char* header, const char* detail, int32_t result)
     TraceMessage(header, kTraceDefaultMode);
     TraceMessage(detail, kTraceDefaultMode);
     return result;
-}
-
-// Bits 8 to 23 of a 32-bit word carrying a 24-bit sample, as a 16-bit sample.
-int32_t SampleOf24BitWord(int32_t word)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(word >> 8) & 0xffffu));
 }
 }  // namespace
 
@@ -91,11 +80,12 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
                                    ? firstFrame
                                    : chunk + (static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nFrameSize) -
                                               static_cast<std::size_t>(carried)) * pairBytes;
+        bool channel1Zero = mono;
         if (mono)
             ConvertMonoFrame(words);
         else
-            ConvertRawFrame(words);
-        if (FilterAndDetect(mono) < 0) return -1;
+            channel1Zero = ConvertRawFrame(words);
+        if (FilterAndDetect(channel1Zero) < 0) return -1;
     }
     return m_NSymbolsInReceiveBuf;
 }
@@ -153,96 +143,19 @@ int32_t cDTMFdecoder::ProcessingFrames(const int32_t* SrcCh0, const int32_t* Src
     return FilterAndDetect(false);
 }
 
-void cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
+bool cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
 {
     // De-interleaved and converted in one pass, straight from the host's
-    // words (which may be aligned to anything): the same values ConvertFrame
-    // makes from the channel buffers. A 16-bit sample times 2^-15 is exact
-    // in single precision, so the scaling may be done there.
-    float* ch0 = m_AuxInputBuffer.get();
-    float* ch1 = m_SilenceInputBuffer.get();
-    const int32_t n = m_nFrameStep;
-    int32_t i = 0;
-    if (m_Params.m_nBytePerINSample == 2) {
-#if defined(__SSE2__)
-        const __m128 scale = _mm_set1_ps(static_cast<float>(kSampleScale));
-        for (; i + 4 <= n; i += 4) {
-            const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4 * static_cast<std::ptrdiff_t>(i)));
-            const __m128i first = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
-            const __m128i second = _mm_srai_epi32(pairs, 16);
-            _mm_storeu_ps(ch0 + i, _mm_mul_ps(_mm_cvtepi32_ps(first), scale));
-            _mm_storeu_ps(ch1 + i, _mm_mul_ps(_mm_cvtepi32_ps(second), scale));
-        }
-#endif
-        for (; i < n; ++i) {
-            int16_t w[2];
-            std::memcpy(w, words + 4 * static_cast<std::ptrdiff_t>(i), sizeof w);
-            ch0[i] = static_cast<float>(w[0] * kSampleScale);
-            ch1[i] = static_cast<float>(w[1] * kSampleScale);
-        }
-    } else {
-#if defined(__SSE2__)
-        const __m128 scale = _mm_set1_ps(static_cast<float>(kSampleScale));
-        for (; i + 4 <= n; i += 4) {
-            // Bits 8 to 23 of each word, sign-extended.
-            const __m128i a = _mm_srai_epi32(
-                _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 8 * static_cast<std::ptrdiff_t>(i))), 8), 16);
-            const __m128i b = _mm_srai_epi32(
-                _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 8 * static_cast<std::ptrdiff_t>(i) + 16)), 8), 16);
-            const __m128 fa = _mm_cvtepi32_ps(a);
-            const __m128 fb = _mm_cvtepi32_ps(b);
-            _mm_storeu_ps(ch0 + i, _mm_mul_ps(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)), scale));
-            _mm_storeu_ps(ch1 + i, _mm_mul_ps(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1)), scale));
-        }
-#endif
-        for (; i < n; ++i) {
-            int32_t w[2];
-            std::memcpy(w, words + 8 * static_cast<std::ptrdiff_t>(i), sizeof w);
-            ch0[i] = static_cast<float>(SampleOf24BitWord(w[0]) * kSampleScale);
-            ch1[i] = static_cast<float>(SampleOf24BitWord(w[1]) * kSampleScale);
-        }
-    }
+    // words: the same values ConvertFrame makes from the channel buffers.
+    return ConvertInterleavedWords(words, m_Params.m_nBytePerINSample, m_nFrameStep, m_AuxInputBuffer.get(),
+                                   m_SilenceInputBuffer.get());
 }
 
 void cDTMFdecoder::ConvertMonoFrame(const uint8_t* words)
 {
     // Channel 0 as ConvertRawFrame makes it from the first word of each
     // pair; channel 1 is left to FilterAndDetect.
-    float* ch0 = m_AuxInputBuffer.get();
-    const int32_t n = m_nFrameStep;
-    int32_t i = 0;
-    if (m_Params.m_nBytePerINSample == 2) {
-#if defined(__SSE2__)
-        const __m128 scale = _mm_set1_ps(static_cast<float>(kSampleScale));
-        for (; i + 8 <= n; i += 8) {
-            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 2 * static_cast<std::ptrdiff_t>(i)));
-            const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(w, w), 16);
-            const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(w, w), 16);
-            _mm_storeu_ps(ch0 + i, _mm_mul_ps(_mm_cvtepi32_ps(low), scale));
-            _mm_storeu_ps(ch0 + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(high), scale));
-        }
-#endif
-        for (; i < n; ++i) {
-            int16_t w;
-            std::memcpy(&w, words + 2 * static_cast<std::ptrdiff_t>(i), sizeof w);
-            ch0[i] = static_cast<float>(w * kSampleScale);
-        }
-    } else {
-#if defined(__SSE2__)
-        const __m128 scale = _mm_set1_ps(static_cast<float>(kSampleScale));
-        for (; i + 4 <= n; i += 4) {
-            // Bits 8 to 23 of each word, sign-extended.
-            const __m128i a = _mm_srai_epi32(
-                _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4 * static_cast<std::ptrdiff_t>(i))), 8), 16);
-            _mm_storeu_ps(ch0 + i, _mm_mul_ps(_mm_cvtepi32_ps(a), scale));
-        }
-#endif
-        for (; i < n; ++i) {
-            int32_t w;
-            std::memcpy(&w, words + 4 * static_cast<std::ptrdiff_t>(i), sizeof w);
-            ch0[i] = static_cast<float>(SampleOf24BitWord(w) * kSampleScale);
-        }
-    }
+    ConvertMonoWords(words, m_Params.m_nBytePerINSample, m_nFrameStep, m_AuxInputBuffer.get());
 }
 
 int32_t cDTMFdecoder::SkipSilentChannel()
@@ -257,15 +170,16 @@ int32_t cDTMFdecoder::SkipSilentChannel()
     return 1;
 }
 
-int32_t cDTMFdecoder::FilterAndDetect(bool monoFrame)
+int32_t cDTMFdecoder::FilterAndDetect(bool channel1Zero)
 {
     const bool dither = (m_nOptions & kOptionDither) != 0 && m_fNoiseAmplitude > 0.0f;
-    // Channel 1 of a mono frame is the zeros of a silent channel: without
-    // dither and over silent histories its filters need not see them.
-    const int32_t skipped = (monoFrame && !dither) ? SkipSilentChannel() : 0;
+    // Channel 1 of a mono frame, or of pairs whose second samples are all
+    // zero, is the zeros of a silent channel: without dither and over
+    // silent histories its filters need not see them.
+    const int32_t skipped = (channel1Zero && !dither) ? SkipSilentChannel() : 0;
     if (skipped < 0) return -1;
     const bool channel1Done = skipped == 1;
-    if (monoFrame && !channel1Done)
+    if (channel1Zero && !channel1Done)
         std::memset(m_SilenceInputBuffer.get(), 0, sizeof(float) * static_cast<std::size_t>(m_nFrameStep));
     if (dither) AddDither();
 

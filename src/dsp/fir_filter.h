@@ -4,9 +4,11 @@
 // whose inputs and history are all zero costs only the check: its outputs
 // are zeros without forming the sums, and its inputs are not stored until a
 // live sample needs them as history.
-// The delay line is a linear history of doubles that the fast kernels
-// (fir_kernels.h) read directly; WritePos still reports where the circular
-// delay line of N slots would write next.
+// Every output is the filter sum y = sum of c[j] * x(n - j) over the N
+// taps, in double precision with the taps added in order 0..N-1, rounded
+// once to float. The delay line is a linear history of doubles that the
+// fast kernels (fir_kernels.h) read directly; WritePos still reports where
+// a circular delay line of N slots would write next.
 #ifndef DTMF_DSP_FIR_FILTER_H
 #define DTMF_DSP_FIR_FILTER_H
 
@@ -17,32 +19,6 @@
 #include "dsp/linear_history.h"
 
 namespace dtmf {
-
-// The filter sum shared by every FIR block: y = sum of c[j] * x(n - j) over
-// the N taps, where x(n) sits in delay-line slot newest and older samples
-// step down from it (wrapping from 0 to N - 1). Products and the running sum
-// are double precision and the taps are added in order 0..N-1, so every
-// block gives the same bits for the same samples; callers round once when
-// they store the result. The blocks compute the same sums with the kernels
-// of fir_kernels.h; this straightforward form is what they are tested
-// against.
-inline double FirSum(const float* coefficients, const float* delayLine, int16_t taps,
-                     int16_t newest)
-{
-    double sum = 0.0;
-    int16_t slot = newest;
-    for (int16_t j = 0; j < taps; ++j) {
-        sum += static_cast<double>(coefficients[j]) * static_cast<double>(delayLine[slot]);
-        slot = (slot == 0) ? static_cast<int16_t>(taps - 1) : static_cast<int16_t>(slot - 1);
-    }
-    return sum;
-}
-
-// The position after pos in a circular line of length n.
-inline int16_t NextSlot(int16_t pos, int16_t n)
-{
-    return (pos + 1 >= n) ? static_cast<int16_t>(0) : static_cast<int16_t>(pos + 1);
-}
 
 class cFirFilter {
 public:

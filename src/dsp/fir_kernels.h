@@ -1,18 +1,19 @@
-// Fast filter sums for the FIR blocks. Every output is the same sum as
-// FirSum computes: double precision, taps added in order 0..N-1, coefficient
-// 0 on the newest sample, starting from +0. Speed comes from computing
-// several outputs side by side (each output one vector lane, each still
-// summed in tap order) and from delay lines kept as plain arrays of doubles
-// that the lanes read with one contiguous load per tap.
+// Fast filter sums for the FIR blocks. Every output is the same sum as the
+// straightforward filter forms: double precision, taps added in order
+// 0..N-1, coefficient 0 on the newest sample, starting from +0. Speed comes
+// from computing several outputs side by side (each output one vector lane,
+// each still summed in tap order) and from delay lines kept as plain arrays
+// of doubles that the lanes read with one contiguous load per tap.
 //
 // The product of a float coefficient and a float sample is exact in double,
 // so a fused multiply-add rounds exactly where multiply-then-add does: the
 // AVX2/FMA kernels give the same bits as the portable ones. Which one runs is
-// decided at each call from the processor's features, so one build runs on
-// any x86-64 and uses AVX2/FMA where present; other targets (the 32-bit
-// Windows DLL among them) always take the portable kernels.
+// decided at each call from the processor's features (fir_dispatch.cpp), so
+// one build runs on any x86-64 and uses AVX2/FMA where present; other
+// targets (the 32-bit Windows DLL among them) always take the portable
+// kernels. The variants themselves are declared in fir_kernel_variants.h.
 //
-// Results are bit-identical to FirSum for finite samples; with NaN samples
+// Results are bit-identical to that sum for finite samples; with NaN samples
 // the NaN's payload may differ.
 //
 // A vector of four samples that starts anywhere is one unaligned load, and
@@ -143,27 +144,6 @@ inline bool WritesAhead(const float* output, const float* input, int count)
     const auto out = reinterpret_cast<std::uintptr_t>(output);
     return out > in && out < in + sizeof(float) * static_cast<std::size_t>(count);
 }
-
-// The kernel variants behind the dispatch, for tests and benchmarks.
-namespace fir_kernels {
-// True when this build has the AVX2/FMA kernels and the processor runs them.
-bool HasAvx2Fma();
-void PolyphasePortable(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                       std::ptrdiff_t copyStride, int column, int count, double* out);
-// Falls back to the portable kernel where AVX2/FMA is not available.
-void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                   std::ptrdiff_t copyStride, int column, int count, double* out);
-void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                   std::ptrdiff_t copyStride, int column, int count, double* out);
-}  // namespace fir_kernels
-
-// Test seam: runs the portable kernels (and lays out new histories without
-// copies) even where AVX2/FMA is available, so that both paths are tested on
-// one machine; false returns to what the processor offers. Results are the
-// same either way, and objects made under one setting work under the other.
-namespace fir_kernels_testing {
-void UsePortableKernels(bool portable);
-}  // namespace fir_kernels_testing
 
 }  // namespace dtmf
 

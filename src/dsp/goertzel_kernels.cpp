@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dsp/fir_kernels.h"
+#include "dsp/cpu_features.h"
 
 namespace dtmf {
 
@@ -34,13 +34,13 @@ void ResonatePortable(const float* coefficients, const float* x, int n, float* f
 
 }  // namespace goertzel_kernels
 
-bool UseAvx2Loops() { return fir_kernels::HasAvx2Fma(); }
+bool UseAvx2Loops() { return UseAvx2FmaKernels(); }
 
 void GoertzelResonate(const float* coefficients, const float* x, int n, float* first, float* second)
 {
-    // The FIR kernels' processor check also decides here, so that the
-    // tests' switch to the portable kernels covers both.
-    if (fir_kernels::HasAvx2Fma())
+    // The one processor check of every kernel family, so that the tests'
+    // switch to the portable kernels covers both.
+    if (UseAvx2FmaKernels())
         goertzel_kernels::ResonateAvx2(coefficients, x, n, first, second);
     else
         goertzel_kernels::ResonatePortable(coefficients, x, n, first, second);

@@ -4,6 +4,8 @@
 #ifndef DTMF_DSP_GOERTZEL_KERNELS_H
 #define DTMF_DSP_GOERTZEL_KERNELS_H
 
+#include "dsp/cpu_features.h"
+
 namespace dtmf {
 
 // Plain loops that the compiler vectorises are built twice where the
@@ -11,7 +13,7 @@ namespace dtmf {
 // called from a plain function and from one marked DTMF_TARGET_AVX2, and
 // the caller picks with UseAvx2Loops(). Without fused multiply-adds (the
 // build forbids contracting) both give the same bits.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#if DTMF_HAVE_AVX2_FMA_KERNELS
 #define DTMF_AVX2_LOOPS 1
 #define DTMF_TARGET_AVX2 __attribute__((target("avx2")))
 #else
@@ -34,8 +36,8 @@ void ResonatePortable(const float* coefficients, const float* x, int n, float* f
 void ResonateAvx2(const float* coefficients, const float* x, int n, float* first, float* second);
 }  // namespace goertzel_kernels
 
-// True where the AVX2 copies of such loops run (the FIR kernels' check,
-// with its test switch).
+// True where the AVX2 copies of such loops run (UseAvx2FmaKernels, with its
+// test switch).
 bool UseAvx2Loops();
 
 // The loop this processor runs best.

@@ -1,16 +1,15 @@
 #include "dsp/goertzel_kernels.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-#define DTMF_GOERTZEL_AVX2 1
+#include "dsp/cpu_features.h"
+
+#if DTMF_HAVE_AVX2_FMA_KERNELS
 #include <immintrin.h>
-#else
-#define DTMF_GOERTZEL_AVX2 0
 #endif
 
 namespace dtmf {
 namespace goertzel_kernels {
 
-#if DTMF_GOERTZEL_AVX2
+#if DTMF_HAVE_AVX2_FMA_KERNELS
 static_assert(kGoertzelBins == 16, "two registers of eight bins");
 
 __attribute__((target("avx2,fma"))) void ResonateAvx2(const float* coefficients, const float* x, int n,

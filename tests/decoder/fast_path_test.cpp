@@ -19,6 +19,7 @@
 #include "dsp/coefficients.h"
 #include "dsp/dither_noise.h"
 #include "dsp/dsp_test_util.h"
+#include "dsp/cpu_features.h"
 #include "dsp/fir_kernels.h"
 #include "dsp/reference_blocks.h"
 #include "support/test_signal.h"
@@ -71,8 +72,8 @@ struct Case {
 
 class DecoderFastPathTest : public ::testing::TestWithParam<Case> {
 protected:
-    void SetUp() override { dtmf::fir_kernels_testing::UsePortableKernels(GetParam().portable); }
-    void TearDown() override { dtmf::fir_kernels_testing::UsePortableKernels(false); }
+    void SetUp() override { dtmf::kernels_testing::UsePortableKernels(GetParam().portable); }
+    void TearDown() override { dtmf::kernels_testing::UsePortableKernels(false); }
 };
 
 TEST_P(DecoderFastPathTest, SameFramesRecordsAndReceiveBufferAsTheReferenceFilters)

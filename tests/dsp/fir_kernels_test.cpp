@@ -1,6 +1,7 @@
 // dsp/fir_kernels.cpp: portable and AVX2/FMA sums, and every FIR block, bit for bit with the reference.
 // The fast filter kernels against the straightforward sum: the kernels
-// alone (portable and AVX2/FMA variants) on random histories, and every FIR
+// alone (the portable variant, and what the dispatch runs: the AVX2/FMA
+// variant where the processor has it) on random histories, and every FIR
 // block on long random streams cut into random calls, compared bit for bit
 // with the reference blocks of reference_blocks.h.
 #include "dsp/fir_kernels.h"
@@ -21,6 +22,7 @@
 #include "dsp/fir_complementary.h"
 #include "dsp/fir_decimator.h"
 #include "dsp/fir_filter.h"
+#include "dsp/fir_kernel_variants.h"
 #include "dsp/reference_blocks.h"
 #include "dsp/tone_estimation.h"
 
@@ -91,12 +93,16 @@ TEST(FirKernelsTest, BothVariantsGiveTheFirSumOfEveryOutput)
         std::vector<double> avx2(portable.size());
         dtmf::fir_kernels::PolyphasePortable(c.data(), taps, factor, rows, stride, copyStride, column, count,
                                              portable.data());
-        dtmf::fir_kernels::PolyphaseAvx2(c.data(), taps, factor, rows, stride, copyStride, column, count, avx2.data());
-        // The entry that takes coefficients already in doubles.
+        // What the dispatch runs here (the AVX2/FMA variant where the
+        // processor has it), from floats and from coefficients already in
+        // doubles.
+        dtmf::FirSumsPolyphase(c.data(), taps, factor, rows, stride, copyStride, column, count, avx2.data());
         const std::vector<double> cd(c.begin(), c.end());
         std::vector<double> fromDoubles(portable.size());
-        dtmf::fir_kernels::PolyphaseAvx2(cd.data(), taps, factor, rows, stride, copyStride, column, count,
-                                         fromDoubles.data());
+        dtmf::FirSumsPolyphase(cd.data(), taps, factor, rows, stride, copyStride, column, count, fromDoubles.data());
+        std::vector<double> portableFromDoubles(portable.size());
+        dtmf::fir_kernels::PolyphasePortable(cd.data(), taps, factor, rows, stride, copyStride, column, count,
+                                             portableFromDoubles.data());
         for (int m = 0; m < count; ++m) {
             // FirSum over a circular line holding exactly the taps samples
             // that end at the output's input, newest in the last slot.
@@ -105,7 +111,7 @@ TEST(FirKernelsTest, BothVariantsGiveTheFirSumOfEveryOutput)
             for (int j = 0; j < taps; ++j)
                 line[static_cast<std::size_t>(taps - 1 - j)] = stream[static_cast<std::size_t>(newest - j)];
             const double expected =
-                dtmf::FirSum(c.data(), line.data(), static_cast<int16_t>(taps), static_cast<int16_t>(taps - 1));
+                dtmf_test::FirSum(c.data(), line.data(), static_cast<int16_t>(taps), static_cast<int16_t>(taps - 1));
             const std::size_t k = static_cast<std::size_t>(m);
             ASSERT_EQ(portable[k], expected) << "trial " << trial << " output " << m;
             ASSERT_EQ(std::signbit(portable[k]), std::signbit(expected));
@@ -113,6 +119,8 @@ TEST(FirKernelsTest, BothVariantsGiveTheFirSumOfEveryOutput)
             ASSERT_EQ(std::signbit(avx2[k]), std::signbit(expected));
             ASSERT_EQ(fromDoubles[k], expected) << "trial " << trial << " output " << m;
             ASSERT_EQ(std::signbit(fromDoubles[k]), std::signbit(expected));
+            ASSERT_EQ(portableFromDoubles[k], expected) << "trial " << trial << " output " << m;
+            ASSERT_EQ(std::signbit(portableFromDoubles[k]), std::signbit(expected));
         }
     }
 }
@@ -146,12 +154,15 @@ TEST(FirKernelsTest, DoubleCoefficientsOnlyForTheBuiltInTables)
 TEST(FirKernelsTest, ReportsTheVectorPath)
 {
     // Informational: which kernel this machine runs.
-    std::cout << "[          ] AVX2/FMA kernels " << (dtmf::fir_kernels::HasAvx2Fma() ? "in use" : "not available")
+    std::cout << "[          ] AVX2/FMA kernels " << (dtmf::UseAvx2FmaKernels() ? "in use" : "not available")
               << std::endl;
 #if defined(__x86_64__) || defined(__i386__)
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
-        EXPECT_FALSE(dtmf::fir_kernels::HasAvx2Fma());
+        EXPECT_FALSE(dtmf::UseAvx2FmaKernels());
     }
+#endif
+#if !DTMF_HAVE_AVX2_FMA_KERNELS
+    EXPECT_FALSE(dtmf::UseAvx2FmaKernels());
 #endif
 }
 
@@ -166,8 +177,8 @@ std::vector<int> Cuts(std::size_t total, int maxPiece, unsigned seed)
 // the portable ones (with histories laid out without copies).
 class FirBlocksFastPathTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { dtmf::fir_kernels_testing::UsePortableKernels(GetParam()); }
-    void TearDown() override { dtmf::fir_kernels_testing::UsePortableKernels(false); }
+    void SetUp() override { dtmf::kernels_testing::UsePortableKernels(GetParam()); }
+    void TearDown() override { dtmf::kernels_testing::UsePortableKernels(false); }
 };
 
 struct FilterCase {

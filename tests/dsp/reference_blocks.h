@@ -9,9 +9,31 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsp/fir_filter.h"
-
 namespace dtmf_test {
+
+// The filter sum every FIR block computes: y = sum of c[j] * x(n - j) over
+// the N taps, where x(n) sits in delay-line slot newest and older samples
+// step down from it (wrapping from 0 to N - 1). Products and the running sum
+// are double precision and the taps are added in order 0..N-1; callers
+// round once when they store the result. The library's blocks compute the
+// same sums with the kernels of fir_kernels.h.
+inline double FirSum(const float* coefficients, const float* delayLine, int16_t taps,
+                     int16_t newest)
+{
+    double sum = 0.0;
+    int16_t slot = newest;
+    for (int16_t j = 0; j < taps; ++j) {
+        sum += static_cast<double>(coefficients[j]) * static_cast<double>(delayLine[slot]);
+        slot = (slot == 0) ? static_cast<int16_t>(taps - 1) : static_cast<int16_t>(slot - 1);
+    }
+    return sum;
+}
+
+// The position after pos in a circular line of length n.
+inline int16_t NextSlot(int16_t pos, int16_t n)
+{
+    return (pos + 1 >= n) ? static_cast<int16_t>(0) : static_cast<int16_t>(pos + 1);
+}
 
 class RefFirFilter {
 public:
@@ -21,8 +43,8 @@ public:
         for (int i = 0; i < count; ++i) {
             const int16_t newest = m_pos;
             m_line[static_cast<std::size_t>(newest)] = in[i];
-            m_pos = dtmf::NextSlot(m_pos, m_taps);
-            out[i] = static_cast<float>(dtmf::FirSum(m_c, m_line.data(), m_taps, newest));
+            m_pos = NextSlot(m_pos, m_taps);
+            out[i] = static_cast<float>(FirSum(m_c, m_line.data(), m_taps, newest));
         }
     }
     int16_t WritePos() const { return m_pos; }
@@ -47,12 +69,12 @@ public:
         for (int i = 0; i < count; ++i) {
             const int16_t newest = m_pos;
             m_line[static_cast<std::size_t>(newest)] = in[i];
-            m_pos = dtmf::NextSlot(m_pos, m_taps);
+            m_pos = NextSlot(m_pos, m_taps);
             if (m_phase == 0) {
-                out.push_back(static_cast<float>(dtmf::FirSum(m_c, m_line.data(), m_taps, newest)));
+                out.push_back(static_cast<float>(FirSum(m_c, m_line.data(), m_taps, newest)));
                 ++produced;
             }
-            m_phase = dtmf::NextSlot(m_phase, m_factor);
+            m_phase = NextSlot(m_phase, m_factor);
         }
         return produced;
     }
@@ -92,13 +114,13 @@ protected:
     {
         const int16_t newest = m_pos;
         m_line[static_cast<std::size_t>(newest)] = x;
-        m_pos = dtmf::NextSlot(m_pos, m_taps);
-        return dtmf::FirSum(m_c, m_line.data(), m_taps, newest);
+        m_pos = NextSlot(m_pos, m_taps);
+        return FirSum(m_c, m_line.data(), m_taps, newest);
     }
     float PopDelayed()
     {
         const float d = m_line[static_cast<std::size_t>(m_delayed)];
-        m_delayed = dtmf::NextSlot(m_delayed, m_taps);
+        m_delayed = NextSlot(m_delayed, m_taps);
         return d;
     }
 

@@ -1,0 +1,34 @@
+// Which instruction set the kernels run: decided once from the processor,
+// for every family of kernels alike (the FIR sums, their history writers,
+// the Goertzel loops), so that a test can switch all of them to the
+// portable code at once.
+#ifndef DTMF_DSP_CPU_FEATURES_H
+#define DTMF_DSP_CPU_FEATURES_H
+
+// Where the AVX2/FMA variants are built: x86-64 with GCC or Clang, outside
+// Windows (the 32-bit DLL and the Windows toolchains get the portable code
+// only).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#define DTMF_HAVE_AVX2_FMA_KERNELS 1
+#else
+#define DTMF_HAVE_AVX2_FMA_KERNELS 0
+#endif
+
+namespace dtmf {
+
+// True when this build has the AVX2/FMA kernels, the processor runs them and
+// no test has switched them off. Until the library's static initialisers
+// have run it reads false, and the portable kernels (same results) run.
+bool UseAvx2FmaKernels();
+
+// Test seam: the portable kernels (and histories laid out for them) even
+// where AVX2/FMA is available, so that both paths are tested on one machine;
+// false returns to what the processor offers. Results are the same either
+// way, and objects made under one setting work under the other.
+namespace kernels_testing {
+void UsePortableKernels(bool portable);
+}  // namespace kernels_testing
+
+}  // namespace dtmf
+
+#endif

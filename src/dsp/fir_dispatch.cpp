@@ -1,0 +1,74 @@
+// The choice between the FIR variants, made at each call from
+// UseAvx2FmaKernels(): the AVX2/FMA sums and writers where the processor has
+// them, the portable ones elsewhere (other targets, the 32-bit Windows DLL
+// among them, always take the portable ones). Both give the same bits.
+#include "dsp/fir_kernel_variants.h"
+#include "dsp/fir_kernels.h"
+
+namespace dtmf {
+
+namespace {
+template <typename T>
+void Polyphase(const T* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, std::ptrdiff_t copyStride,
+               int column, int count, double* out)
+{
+#if DTMF_HAVE_AVX2_FMA_KERNELS
+    if (UseAvx2FmaKernels()) {
+        fir_kernels::PolyphaseAvx2(c, taps, factor, rows, stride, copyStride, column, count, out);
+        return;
+    }
+#endif
+    fir_kernels::PolyphasePortable(c, taps, factor, rows, stride, copyStride, column, count, out);
+}
+}  // namespace
+
+bool FirUseCopies() { return UseAvx2FmaKernels(); }
+
+void FirSumsPolyphase(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
+                      std::ptrdiff_t copyStride, int column, int count, double* out)
+{
+    Polyphase(c, taps, factor, rows, stride, copyStride, column, count, out);
+}
+
+void FirSumsPolyphase(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
+                      std::ptrdiff_t copyStride, int column, int count, double* out)
+{
+    Polyphase(c, taps, factor, rows, stride, copyStride, column, count, out);
+}
+
+void FirSumsLinear(const float* c, int taps, const double* newest, std::ptrdiff_t copyStride, int count,
+                   double* out)
+{
+    Polyphase(c, taps, 1, newest, 0, copyStride, 0, count, out);
+}
+
+void FirSumsLinear(const double* c, int taps, const double* newest, std::ptrdiff_t copyStride, int count,
+                   double* out)
+{
+    Polyphase(c, taps, 1, newest, 0, copyStride, 0, count, out);
+}
+
+void FirWrite(double* at, std::ptrdiff_t copyStride, const float* in, int n, std::ptrdiff_t step)
+{
+#if DTMF_HAVE_AVX2_FMA_KERNELS
+    if (copyStride != 0 && step == 1 && UseAvx2FmaKernels()) {
+        fir_kernels::WriteCopiesAvx2(at, copyStride, in, n);
+        return;
+    }
+#endif
+    fir_kernels::WritePortable(at, copyStride, in, n, step);
+}
+
+void FirWriteRows(double* rows, std::ptrdiff_t stride, std::ptrdiff_t copyStride, int factor, const float* in,
+                  int groups)
+{
+#if DTMF_HAVE_AVX2_FMA_KERNELS
+    if (factor == 4 && copyStride == 0 && UseAvx2FmaKernels()) {
+        fir_kernels::WriteRows4Avx2(rows, stride, in, groups);
+        return;
+    }
+#endif
+    for (int r = 0; r < factor; ++r) FirWrite(rows + r * stride, copyStride, in + r, groups, factor);
+}
+
+}  // namespace dtmf

@@ -1,0 +1,209 @@
+// The AVX2/FMA variants of the FIR sums and history writers: one 4-lane
+// vector per group of outputs. Compiled with the target attribute, so one
+// build runs on any x86-64; fir_dispatch.cpp calls them only where the
+// processor has AVX2 and FMA. The product of a float coefficient and a float
+// sample is exact in double, so a fused multiply-add rounds exactly where
+// multiply-then-add does: these give the portable variants' bits.
+#include "dsp/fir_kernel_variants.h"
+
+#if DTMF_HAVE_AVX2_FMA_KERNELS
+
+#include <immintrin.h>
+
+#define DTMF_TARGET_AVX2_FMA __attribute__((target("avx2,fma")))
+
+namespace dtmf {
+namespace fir_kernels {
+
+namespace {
+
+template <int B>
+struct Avx2Acc {
+    __m256d v[B];
+};
+
+// The coefficient in every lane: from the table of floats, or from a copy
+// already converted to doubles (one load).
+DTMF_TARGET_AVX2_FMA inline __m256d Broadcast(const float* c) { return _mm256_set1_pd(static_cast<double>(*c)); }
+DTMF_TARGET_AVX2_FMA inline __m256d Broadcast(const double* c) { return _mm256_broadcast_sd(c); }
+
+// One tap on every lane from an aligned vector of samples.
+template <int B, typename T>
+DTMF_TARGET_AVX2_FMA inline void TapAligned(Avx2Acc<B>& acc, const double* aligned, const T* coefficient)
+{
+    const __m256d k = Broadcast(coefficient);
+#pragma GCC unroll 16
+    for (int b = 0; b < B; ++b) acc.v[b] = _mm256_fmadd_pd(k, _mm256_load_pd(aligned + kLaneStride * b), acc.v[b]);
+}
+
+template <int B, bool kCopies, typename T>
+DTMF_TARGET_AVX2_FMA inline void Tap(Avx2Acc<B>& acc, const double* x, std::ptrdiff_t copyStride, const T* coefficient)
+{
+    const __m256d k = Broadcast(coefficient);
+    if (kCopies) {
+        const double* aligned = AlignedCopy(x, copyStride);
+#pragma GCC unroll 16
+        for (int b = 0; b < B; ++b)
+            acc.v[b] = _mm256_fmadd_pd(k, _mm256_load_pd(aligned + kLaneStride * b), acc.v[b]);
+    } else {
+#pragma GCC unroll 16
+        for (int b = 0; b < B; ++b)
+            acc.v[b] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kLaneStride * b), acc.v[b]);
+    }
+}
+
+// The walk through the taps of fir_kernels.cpp's WalkTaps, written out: a
+// lambda would not carry the target attribute, and the intrinsics must be
+// inlined into it.
+template <int B, bool kCopies, typename T>
+DTMF_TARGET_AVX2_FMA void Block(const T* c, int taps, int factor, std::ptrdiff_t stride, std::ptrdiff_t copyStride,
+                                const double* p0, double* out)
+{
+    Avx2Acc<B> acc;
+#pragma GCC unroll 16
+    for (int b = 0; b < B; ++b) acc.v[b] = _mm256_setzero_pd();
+    if (factor == 1 && kCopies) {
+        // Tap j reads the copy chosen by (p0 - j) modulo 4: four aligned
+        // bases, each stepping back one vector every four taps.
+        const double* base[kFirCopies];
+        for (int u = 0; u < kFirCopies; ++u) base[u] = AlignedCopy(p0 - u, copyStride);
+        int j = 0;
+        for (; j + kFirCopies <= taps; j += kFirCopies) {
+            // The compiler would otherwise keep vectors for reuse four taps
+            // later, in more registers than there are: hide the relation.
+            const double* b0 = base[0] - j;
+            const double* b1 = base[1] - j;
+            const double* b2 = base[2] - j;
+            const double* b3 = base[3] - j;
+            asm("" : "+r"(b0), "+r"(b1), "+r"(b2), "+r"(b3));
+            TapAligned<B, T>(acc, b0, c + j);
+            TapAligned<B, T>(acc, b1, c + j + 1);
+            TapAligned<B, T>(acc, b2, c + j + 2);
+            TapAligned<B, T>(acc, b3, c + j + 3);
+        }
+        for (; j < taps; ++j) TapAligned<B, T>(acc, base[j & 3] - (j & ~3), c + j);
+    } else if (factor == 1) {
+        for (int j = 0; j < taps; ++j) Tap<B, kCopies, T>(acc, p0 - j, copyStride, c + j);
+    } else if (kCopies) {
+        // All rows of one column share the copy: one choice per column.
+        TapAligned<B, T>(acc, AlignedCopy(p0, copyStride), c);
+        int j = 1;
+        for (int q = 1; j < taps; ++q) {
+            const double* column = AlignedCopy(p0 - q, copyStride);
+            asm("" : "+r"(column));
+            if (factor == 4 && j + 4 <= taps) {
+                TapAligned<B, T>(acc, column + 3 * stride, c + j);
+                TapAligned<B, T>(acc, column + 2 * stride, c + j + 1);
+                TapAligned<B, T>(acc, column + stride, c + j + 2);
+                TapAligned<B, T>(acc, column, c + j + 3);
+                j += 4;
+                continue;
+            }
+            for (int r = factor - 1; r >= 0 && j < taps; --r, ++j) TapAligned<B, T>(acc, column + r * stride, c + j);
+        }
+    } else {
+        Tap<B, kCopies, T>(acc, p0, copyStride, c);
+        int j = 1;
+        for (int q = 1; j < taps; ++q) {
+            const double* column = p0 - q;
+            for (int r = factor - 1; r >= 0 && j < taps; --r, ++j)
+                Tap<B, kCopies, T>(acc, column + r * stride, copyStride, c + j);
+        }
+    }
+#pragma GCC unroll 16
+    for (int b = 0; b < B; ++b) _mm256_storeu_pd(out + kLaneStride * b, acc.v[b]);
+}
+
+// Kernels for 1..kFirMaxGroups groups, indexed by the group count minus one;
+// without copies and with them.
+#define DTMF_AVX2_BLOCKS(copies, T)                                                                         \
+    {                                                                                                       \
+        &Block<1, copies, T>, &Block<2, copies, T>, &Block<3, copies, T>, &Block<4, copies, T>,             \
+            &Block<5, copies, T>, &Block<6, copies, T>, &Block<7, copies, T>, &Block<8, copies, T>,         \
+            &Block<9, copies, T>, &Block<10, copies, T>, &Block<11, copies, T>, &Block<12, copies, T>,      \
+    }
+const BlockFunction<float> kBlocks[2][kFirMaxGroups] = {DTMF_AVX2_BLOCKS(false, float),
+                                                        DTMF_AVX2_BLOCKS(true, float)};
+const BlockFunction<double> kDoubleBlocks[2][kFirMaxGroups] = {DTMF_AVX2_BLOCKS(false, double),
+                                                               DTMF_AVX2_BLOCKS(true, double)};
+#undef DTMF_AVX2_BLOCKS
+
+// Up to this many taps the coefficients are converted to doubles once per
+// call: one load per tap instead of a load, a conversion and a broadcast.
+constexpr int kDoubleCoefficientTaps = 512;
+
+// Floats to doubles, four at a time.
+DTMF_TARGET_AVX2_FMA void Convert(const float* in, int n, double* out)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) _mm256_storeu_pd(out + i, _mm256_cvtps_pd(_mm_loadu_ps(in + i)));
+    for (; i < n; ++i) out[i] = static_cast<double>(in[i]);
+}
+
+}  // namespace
+
+void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
+                      std::ptrdiff_t copyStride, int column, int count, double* out)
+{
+    const int copies = copyStride != 0 ? 1 : 0;
+    if (taps <= kDoubleCoefficientTaps) {
+        double coefficients[kDoubleCoefficientTaps];
+        Convert(c, taps, coefficients);
+        RunPasses(kDoubleBlocks[copies], static_cast<const double*>(coefficients), taps, factor, rows, stride,
+                  copyStride, column, count, out);
+    } else {
+        RunPasses(kBlocks[copies], c, taps, factor, rows, stride, copyStride, column, count, out);
+    }
+}
+
+void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
+                      std::ptrdiff_t copyStride, int column, int count, double* out)
+{
+    RunPasses(kDoubleBlocks[copyStride != 0 ? 1 : 0], c, taps, factor, rows, stride, copyStride, column, count, out);
+}
+
+DTMF_TARGET_AVX2_FMA void WriteCopiesAvx2(double* at, std::ptrdiff_t copyStride, const float* in, int n)
+{
+    double* const c1 = at + (copyStride + 1);
+    double* const c2 = at + 2 * (copyStride + 1);
+    double* const c3 = at + 3 * (copyStride + 1);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(in + i));
+        _mm256_storeu_pd(at + i, v);
+        _mm256_storeu_pd(c1 + i, v);
+        _mm256_storeu_pd(c2 + i, v);
+        _mm256_storeu_pd(c3 + i, v);
+    }
+    for (; i < n; ++i) {
+        const double v = static_cast<double>(in[i]);
+        at[i] = v;
+        c1[i] = v;
+        c2[i] = v;
+        c3[i] = v;
+    }
+}
+
+DTMF_TARGET_AVX2_FMA void WriteRows4Avx2(double* rows, std::ptrdiff_t stride, const float* in, int groups)
+{
+    int g = 0;
+    for (; g + 4 <= groups; g += 4) {
+        const float* group = in + 4 * static_cast<std::ptrdiff_t>(g);
+        __m128 a = _mm_loadu_ps(group);
+        __m128 b = _mm_loadu_ps(group + 4);
+        __m128 c = _mm_loadu_ps(group + 8);
+        __m128 d = _mm_loadu_ps(group + 12);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        _mm256_storeu_pd(rows + g, _mm256_cvtps_pd(a));
+        _mm256_storeu_pd(rows + stride + g, _mm256_cvtps_pd(b));
+        _mm256_storeu_pd(rows + 2 * stride + g, _mm256_cvtps_pd(c));
+        _mm256_storeu_pd(rows + 3 * stride + g, _mm256_cvtps_pd(d));
+    }
+    for (; g < groups; ++g)
+        for (int r = 0; r < 4; ++r) rows[r * stride + g] = static_cast<double>(in[4 * g + r]);
+}
+
+}  // namespace fir_kernels
+}  // namespace dtmf
+
+#endif

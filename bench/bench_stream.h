@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // What the throughput benchmarks share: the realistic input stream (digits
 // from the coder with pauses, a second of silence and a little noise on both
 // channels), the processor's clock, and the counters every row reports.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Rendering speed of the coder: a 16-symbol string, created and rendered
 // once per iteration (a coder renders only once), at both sample rates and
 // both sample widths. Reported as output samples per second.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // What the thread safety costs and what it buys. Run with
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release &&

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Throughput of the library against its peer, in one binary. Run with
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release &&

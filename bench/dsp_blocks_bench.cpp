@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Per-sample cost of the decoder's FIR blocks (the library's own, as the
 // decoder runs them) at the decoder's sizes.
 // The tap values do not change the cost, so fixed pseudo-random tables of

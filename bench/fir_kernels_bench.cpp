@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The filter-sum kernels alone at the decoder's sizes: 36 outputs of 64
 // taps (a band-pass frame, a decimator frame with factor 4), unaligned
 // loads against aligned loads from the shifted copies, and the portable

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The module's lifecycle as the benchmarks drive it, in place of the
 // loader: built and attached for a scope (or between a benchmark's setup
 // and teardown hooks), detached and released after it. The tests do the

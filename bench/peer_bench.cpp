@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The coder's throughput, the telephone receiver (DTMF_OPTION_TELEPHONE) on
 // the decoder's 44100 Hz stereo stream and, when SpanDSP is installed, its
 // DTMF receiver and generator on the same content at their native 8000 Hz

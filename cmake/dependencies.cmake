@@ -1,3 +1,4 @@
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 # Every outside library the project may use, looked up once here; the
 # targets below test the *_FOUND results and link the imported targets.
 # None is needed for the library itself.

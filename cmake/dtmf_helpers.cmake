@@ -1,3 +1,4 @@
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 # dtmf_hide_symbols(<target>...): position-independent objects that export
 # nothing but what DTMF_API marks, for every piece of the shared and the
 # static library.

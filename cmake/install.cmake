@@ -1,3 +1,4 @@
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 # Install rules: the header, the shared library (with its soname), a static
 # library, the command-line tool, a CMake package (find_package(dtmf) gives
 # dtmf::dtmf and dtmf::dtmf_static) and pkg-config files (dtmf.pc for the

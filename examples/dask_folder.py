@@ -1,3 +1,4 @@
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 """Decodes every recording in a folder with Dask's distributed scheduler.
 
     python3 dask_folder.py FOLDER                       # a local cluster on this machine

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 /* dtmf_demo: renders a symbol string with the coder, feeds it to the
  * decoder in 10 ms chunks (channel 1 silent) and prints what came back. */
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 /* A short C host: renders a few symbols at 48 kHz in 24-bit words, decodes
  * them back (channel 1 silent) and prints both. Exits 1 when they differ. */
 #include <stdio.h>

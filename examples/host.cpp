@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // A short C++ host: renders a few symbols with the defaults (44.1 kHz,
 // 16-bit), decodes them back in 10 ms chunks and prints both. The handles
 // live in a small owner that deletes them. Exits 1 when the symbols differ.

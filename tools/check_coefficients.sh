@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 # Checks that src/dsp/coefficients.cpp is what tools/design_filters.py writes:
 # regenerates it into a temporary file and compares. Exit status 1 and the
 # differences when they differ, 2 when the generator cannot run.

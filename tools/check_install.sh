@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 # Installs the library into a temporary prefix and builds the example hosts
 # against it, once through find_package(dtmf) and once through pkg-config,
 # then runs them and checks that each decodes what it rendered.

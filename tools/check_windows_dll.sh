@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 # Builds the 32-bit Windows DLL with the mingw-w64 i686 cross compiler,
 # checks its export and import tables, runs tests/windows/host.c against it
 # under wine and compares the rendered bytes with the Linux build's.

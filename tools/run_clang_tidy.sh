@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 # Runs clang-tidy with the checks of .clang-tidy (bug-prone patterns and the
 # CERT rules, as errors) over every library source in src/, with the
 # compile commands of a build. Fails on any finding.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 # Builds the libFuzzer targets (clang, address and undefined-behaviour
 # sanitizers) in build-fuzz/ and runs each one for a bounded time, starting
 # from its seed corpus in tests/fuzz/corpus/<what>/. Fails on any finding

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 # Installs what building and testing the library needs, from Debian's
 # packages.
 #   tools/setup.sh --core   the native build and its tests: compilers, test

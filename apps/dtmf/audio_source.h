@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // audio_source.h - reads an audio file, or standard input, through
 // libsndfile, as interleaved float frames at full scale 1.0, or as 16-bit
 // words when those are the file's own samples.

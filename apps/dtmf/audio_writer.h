@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // audio_writer.h - writes the coder's mono PCM to a file in the format its
 // extension names, or as raw PCM to standard output.
 #ifndef DTMF_TOOL_AUDIO_WRITER_H

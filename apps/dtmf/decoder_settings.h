@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // decoder_settings.h - the decoder's options of `dtmf detect`: a named
 // preset, then any setting of the record given on the command line.
 #ifndef DTMF_TOOL_DECODER_SETTINGS_H

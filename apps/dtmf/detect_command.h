@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // detect_command.h - `dtmf detect FILE...`: decodes audio files with the
 // library's decoder and prints each symbol as it is found, with its tone's
 // start, duration and levels.

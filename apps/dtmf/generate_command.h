@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // generate_command.h - `dtmf generate SYMBOLS -o FILE`: renders symbols with
 // the library's coder and writes them as audio.
 #ifndef DTMF_TOOL_GENERATE_COMMAND_H

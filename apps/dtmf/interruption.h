@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // interruption.h - SIGINT and SIGTERM for the tool: detect stops reading and
 // reports what it found; generate removes the temporary file it is writing.
 #ifndef DTMF_TOOL_INTERRUPTION_H

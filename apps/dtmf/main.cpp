@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dtmf - renders DTMF symbols to audio files and decodes them from audio
 // files, with the DTMF library.
 #include <cstdio>

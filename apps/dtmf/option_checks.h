@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // option_checks.h - the range check of the tool's numeric options. Unlike
 // CLI11's own range check it refuses "nan", which compares as inside any
 // range, and it prints the bounds as they were written.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // ordered_output.h - standard output for files decoded at the same time:
 // each file's text appears in the order of the files, the text of the first
 // unfinished file as soon as it is written, that of later files once every

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // presets.h - named decoder settings of the dtmf tool.
 //
 // Each preset fills a whole parameter record: it starts from the library's

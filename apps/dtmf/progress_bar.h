@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // progress_bar.h - a one-line bar on standard error while a long file is
 // decoded; it draws nothing unless standard error is a terminal.
 #ifndef DTMF_TOOL_PROGRESS_BAR_H

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // report.h - what `dtmf detect` prints: a line per symbol as it is found and
 // a line per file in text, or one JSON document.
 #ifndef DTMF_TOOL_REPORT_H

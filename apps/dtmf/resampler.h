@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // resampler.h - converts interleaved float frames from one rate to another
 // with libsoxr, streaming: the filter state runs on from call to call.
 #ifndef DTMF_TOOL_RESAMPLER_H

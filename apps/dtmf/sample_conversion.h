@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // sample_conversion.h - float samples at full scale 1.0 to the decoder's
 // input words: 16-bit words, or 24-bit samples in 32-bit words.
 #ifndef DTMF_TOOL_SAMPLE_CONVERSION_H

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // symbol_detector.h - runs one library decoder over a stream of sample
 // pairs, or of mono samples, and reports each symbol as soon as the decoder
 // has it, with its tone's start, end and levels.

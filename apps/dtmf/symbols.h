@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // symbols.h - the text form of symbol codes: "0-9 A-D * #", "," for a pause.
 #ifndef DTMF_TOOL_SYMBOLS_H
 #define DTMF_TOOL_SYMBOLS_H

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 """What a user pays: the whole `dtmf detect` command against its peers.
 
 Makes 10 minutes of key presses (the tool's `generate`, presses of varied

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 /* SpanDSP's DTMF receiver over headerless 16-bit little-endian 8000 Hz mono
  * PCM on standard input (what `sox FILE -t raw -r 8000 -c 1 -e signed -b 16 -`
  * writes): prints the digits it hears and their count, so a timed run shows

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The decoders the quality report rates: this library's standard receiver
 // with the record's defaults and each of the tool's presets, its telephone
 // receiver at 8 kHz mono and 44.1 kHz stereo, and SpanDSP when built in.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The decoders under test behind one call: a stream in, the symbols it
 // yielded out, as characters of "0123456789ABCD*#".
 #ifndef DTMF_BENCH_QUALITY_DECODER_RUNS_H

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 #include "espeak_speech.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Real voices for the talk-off family: speech from the espeak-ng program
 // (Debian's espeak-ng), rendered each run from fixed texts and voices, so
 // the same run always hears the same speech and nothing is stored.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The quality report's families of test signals: each a named sweep of one
 // condition (level, twist, frequency offset, timing, noise, speech, ...)
 // whose points are scenes to render at each decoder's rate.

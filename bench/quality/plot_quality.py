@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 """Draws the plots of the detection-quality report from dtmf_quality's output.
 
     /usr/bin/python3 bench/quality/plot_quality.py DIR [--doc docs/quality.md]

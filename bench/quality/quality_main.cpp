@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dtmf_quality: the detection-quality report. Synthesises families of test
 // signals modelled on the usual receiver tests, runs them through this
 // library's decoder (record defaults and the tool's presets) and through

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The quality report's files: results.csv (one line per test point and
 // decoder), configs.csv (the decoders in the table's order), summary.csv and
 // summary.md (the table).

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The quality report's runs: every point of every family through every
 // decoder, each scored against what its scene sent.
 #ifndef DTMF_BENCH_QUALITY_RUNS_H

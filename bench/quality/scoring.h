@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Scoring of a decoded symbol string against the one that was sent.
 #ifndef DTMF_BENCH_QUALITY_SCORING_H
 #define DTMF_BENCH_QUALITY_SCORING_H

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Test signals of the quality report, synthesised here (never with the
 // library's coder) from a description that does not depend on the sample
 // rate, so that every decoder hears the same content at its own rate.

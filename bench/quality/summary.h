@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The quality report's table: for each decoder the figures the usual
 // receiver tests quote (dynamic range, twist, frequency tolerance, timing,
 // talk-off, noise), read off the rows.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The receivers the recordings are scored with, behind one call each: mono
 // 16-bit samples at the file's rate in, the symbols found out.
 #ifndef DTMF_BENCH_RECORDINGS_RECEIVERS_H

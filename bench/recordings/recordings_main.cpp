@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dtmf_recordings: scores a folder of third-party DTMF recordings, listed in
 // its manifest.tsv (file, channel, expected symbols), with this library's
 // telephone receiver and the peers that are installed. Each row's channel is

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dtmf_soak: hours of synthetic line traffic through one decoder, in chunks
 // of random length, with every symbol sent checked against what the decoder
 // delivers, and the process's resident memory compared at start and end.

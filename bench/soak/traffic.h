@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Endless synthetic line traffic for the soak run: calls of random keypad
 // symbols as two-tone bursts with their own edges, level, twist and
 // frequency error, random pauses, long silences between calls, common-mode

@@ -1,3 +1,4 @@
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 """The package's build backend (PEP 517), in the tree so that `pip install`
 works offline with nothing to fetch: it writes a wheel holding the Python
 sources and libdtmf.so.

@@ -1,3 +1,4 @@
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 """DTMF tone coder and streaming decoder: numpy over libdtmf.
 
     import dtmf

@@ -1,3 +1,4 @@
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 """ctypes view of libdtmf: the parameter record, the twelve exports and the
 event extension, and finding the shared library."""
 

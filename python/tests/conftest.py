@@ -1,3 +1,4 @@
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 # The package is used from the source tree: python/ goes on the path, and
 # the library comes from $DTMF_LIBRARY or build/lib.
 import sys

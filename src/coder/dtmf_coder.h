@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The tone coder: renders a list of symbol codes into one mono PCM buffer.
 #ifndef DTMF_CODER_DTMF_CODER_H
 #define DTMF_CODER_DTMF_CODER_H

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 #include "common/allocation.h"
 
 namespace dtmf {

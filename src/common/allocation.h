@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The one allocation path of the library. Every owned array and every object
 // is made here with an allocation that cannot throw, so that a failure shows
 // up as null and can be injected by tests, one allocation at a time (in test

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The allocation-failure seam, linked only into the test builds of the
 // library (in place of allocation.cpp). Atomic, so that tests running
 // several threads over a test build stay free of data races; arming and

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Unit conversions shared by the coder, the decoder and the blocks. Each rule
 // lives here once: the constants are single precision, the products are
 // formed in double precision, and counts are truncated toward zero.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Burst analysis: the collected burst is split into its low and high band,
 // each 36-sample block of each band is measured, and every block becomes
 // one decision record: a keypad symbol, a silent block or nothing valid.

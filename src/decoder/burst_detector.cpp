@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The burst detector: follows two envelopes of the filtered channels and,
 // with a four-state machine, collects the difference signal of a tone burst
 // followed by a long enough pause, then has it analysed.

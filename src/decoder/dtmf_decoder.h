@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The decoder behind a decoder handle: frames two-channel input, filters
 // each channel, detects tone bursts in the difference of the channels,
 // classifies each burst block by block and consolidates the decisions into

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Input framing and the front end: the stream is cut into frames of 144
 // sample pairs (or 144 words of mono input) whatever the host's chunk
 // lengths, the incomplete remainder is carried over as raw words, and each

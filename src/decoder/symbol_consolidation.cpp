@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Consolidation: a majority vote smooths isolated misclassifications inside
 // the stable stretch of a burst, equal block decisions merge into runs, and
 // a finished run whose length and share of well-matched blocks fit a valid

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The decoder's decision record for one block, or for a run of consecutive
 // blocks with the same decision. A plain value, copied whole.
 #ifndef DTMF_DECODER_SYMBOL_INFO_H

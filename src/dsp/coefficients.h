@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The decoder's fixed filter designs: static, read-only tables shared by all
 // filters. The values live in coefficients.cpp, written by
 // tools/design_filters.py.

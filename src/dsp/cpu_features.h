@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Which instruction set the kernels run: decided once from the processor,
 // for every family of kernels alike (the FIR sums, their history writers,
 // the Goertzel loops), so that a test can switch all of them to the

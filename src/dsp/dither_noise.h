@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Process-wide uniform noise source for dithering the decoder's input: one
 // linear congruential generator shared by every decoder and both channels,
 // seeded once when the library is loaded. Safe to draw from any number of

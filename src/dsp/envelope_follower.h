@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Peak envelope with hold and release: jumps to every new peak at once,
 // holds it for a set number of samples after the signal has dropped, then
 // decays exponentially towards the signal, and at the end of the release

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Complementary band splitter: the low band is a linear-phase FIR low-pass,
 // the high band is the input delayed by the filter's own delay minus the low
 // band, so the two bands add up to the delayed input. Also the base of the

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Low-pass FIR filter that keeps every factor-th output. Only the inputs
 // that produce an output pay for the filter sum; the others just enter the
 // delay line. Delay line and phase carry over from call to call. A call

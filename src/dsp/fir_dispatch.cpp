@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The choice between the FIR variants, made at each call from
 // UseAvx2FmaKernels(): the AVX2/FMA sums and writers where the processor has
 // them, the portable ones elsewhere (other targets, the 32-bit Windows DLL

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Single-rate streaming FIR filter. The delay line persists between calls,
 // so a stream cut into pieces of any length is filtered exactly as if it had
 // come in one piece. The coefficient table is borrowed, never copied. A call

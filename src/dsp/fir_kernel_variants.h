@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The variants behind the FIR dispatch (fir_dispatch.cpp): the portable sums
 // and writers (fir_kernels.cpp) and the AVX2/FMA ones (fir_kernels_avx2.cpp,
 // built where DTMF_HAVE_AVX2_FMA_KERNELS is 1 and run only where

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The portable FIR sums (plain C++, which the compiler may vectorise across
 // lanes), the layout of the histories they read and the coefficients they
 // share. The AVX2/FMA sums are in fir_kernels_avx2.cpp, the choice between

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Fast filter sums for the FIR blocks. Every output is the same sum as the
 // straightforward filter forms: double precision, taps added in order
 // 0..N-1, coefficient 0 on the newest sample, starting from +0. Speed comes

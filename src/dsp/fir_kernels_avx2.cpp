@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The AVX2/FMA variants of the FIR sums and history writers: one 4-lane
 // vector per group of outputs. Compiled with the target attribute, so one
 // build runs on any x86-64; fir_dispatch.cpp calls them only where the

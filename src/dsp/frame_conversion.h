@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The decoder's input words as floats: 16-bit samples, or bits 8 to 23 of
 // 32-bit words read as a signed 16-bit sample, times 2^-15 (so -32768
 // becomes -1.0). Words may be aligned to anything. The portable loops

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The SSE2 conversion of input words: four samples per vector, converted to
 // float and scaled there (exact, as in the portable loops).
 #include "dsp/frame_conversion.h"

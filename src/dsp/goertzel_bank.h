@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // A bank of Goertzel resonators over consecutive blocks of a fixed length.
 // For each block it gives every bin's complex amplitude referred to the
 // stream's first sample, so that the values of consecutive blocks can be

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The inner loop of the Goertzel bank: a second-order resonator per bin,
 // run over a block of samples. The portable loop and the AVX2 loop give the
 // same bits: each update is x - s2 rounded, then one fused multiply-add.

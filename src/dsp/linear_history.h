@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The input history of a single-rate FIR filter in the form the kernels read
 // fastest: a linear line of doubles (with shifted copies where the kernels
 // want them), new samples appended at its end and the tail moved back when

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Measures the frequency and amplitude of the single tone in a block. A
 // Hilbert transformer gives the quadrature part and the splitter's delayed
 // input the in-phase part of the analytic signal; the phase of the block sum

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The twelve exported functions and the extension DTMF_PopSymbolEvent: each
 // looks its object up by handle and kind, forwards the call, and answers its
 // failure value when the lookup fails. Nothing here throws or prints.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Windows glue. The C runtime of the DLL constructs this file's static object
 // before it passes the first notification to DllMain and destroys it after
 // the last one, so the object carries static construction and destruction,

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The module's process-wide state and the steps of its lifecycle, which the
 // platform glue (shared-object constructor and destructor, DllMain) drives
 // and tests call directly.

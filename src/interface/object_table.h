@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The process-wide table that maps handles to the objects it owns.
 //
 // Safe from many threads: lookups run concurrently with each other and with

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The configuration record shared by coder and decoder, with the symbol code
 // set and the static frequency tables.
 #ifndef DTMF_PARAMS_DTMF_PARAMETERS_H

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The library's facts that its hosts in this tree read instead of copying:
 // the settings' bounds each receiver enforces, the symbols' characters and
 // the silence that ends a stream. Header-only and without the library's

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 #include "trace/trace.h"
 
 // The build sets both: DTMF_TRACE_ENABLED (bit 0 switches the trace on, the

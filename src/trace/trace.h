@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The diagnostic trace: the one channel through which the library reports
 // its internal failures. Whether it does anything, and where the lines go by
 // default, is fixed when the library is built.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // keypad_recording.h - test audio made like a telephone recording of a
 // person pressing keys: two cosines per key at the keypad's frequencies
 // (slightly off, as real keypads are), soft edges, presses and pauses of

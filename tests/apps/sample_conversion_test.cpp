@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // apps/dtmf/sample_conversion.cpp: the block conversion of float samples to decoder words.
 // The tool's block conversion of float samples to decoder words against the
 // one-sample conversion, on edge values and on random bit patterns.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // tool_runner.h - runs the dtmf tool (or a shell pipeline around it) in a
 // scratch directory and collects its exit status and output.
 #ifndef DTMF_TESTS_APPS_TOOL_RUNNER_H

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // apps/dtmf as a stream: early symbols, signals, failed writes, ordered parallel files, odd input.
 // Tests of the dtmf tool as a stream: symbols appear while the input is
 // still open, a signal ends it with what it found, a failed write to

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // apps/dtmf as a user runs it: generate, detect, pipelines, channels, progress, errors, exit codes.
 // Tests of the dtmf tool, run as a user runs it: render and decode files,
 // decode a telephone-like keypad recording, pipelines, channel choice, the

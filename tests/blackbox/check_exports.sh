@@ -1,4 +1,5 @@
 #!/bin/sh
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 # Usage: check_exports.sh NM LIBRARY
 # Passes when LIBRARY defines exactly the twelve DTMF_ functions and the extension DTMF_PopSymbolEvent as dynamic
 # symbols, besides the few symbols the linker itself adds.

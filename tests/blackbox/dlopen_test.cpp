@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The shared library through dlopen: its exports only, and what its unload releases.
 // The built shared library as a host meets it: loaded with dlopen, driven
 // only through the symbols it exports, unloaded with dlclose.

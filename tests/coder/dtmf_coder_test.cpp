@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // coder/dtmf_coder.cpp: sizing, creation failures, the tone's envelope and levels, pauses, clipping.
 #include "coder/dtmf_coder.h"
 

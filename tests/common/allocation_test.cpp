@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // common/allocation.h and allocation_testing.cpp: zero-filled arrays, objects, armed failures, Reset.
 #include "common/allocation.h"
 

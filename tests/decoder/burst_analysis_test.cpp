@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // decoder/burst_analysis.cpp: block decisions, the nearest key and its limits, records, the full buffer.
 #include <gtest/gtest.h>
 

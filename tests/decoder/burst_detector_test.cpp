@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // decoder/burst_detector.cpp: its states, pause fold, tone and pause limits, weak bursts, the open run.
 #include <gtest/gtest.h>
 

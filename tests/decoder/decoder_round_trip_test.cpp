@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The decoder (decoder/*.cpp) through the exports: rendered or synthesised symbols come back in order.
 // Round trips through the exports: symbols rendered by the library's coder
 // or synthesised in the test, fed as interleaved pairs, come back in order.

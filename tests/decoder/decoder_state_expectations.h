@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The comparison of two decoders' detector state, bit for bit, through the
 // test door (support/decoder_test_access.h), which it also makes available.
 #ifndef DTMF_TESTS_DECODER_DECODER_STATE_EXPECTATIONS_H

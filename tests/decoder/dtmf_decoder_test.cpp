@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // decoder/dtmf_decoder.cpp: Init's derived values, failures and trace lines, the channel buffers, Free.
 #include "decoder/dtmf_decoder.h"
 

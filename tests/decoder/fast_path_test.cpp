@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // decoder/input_framing.cpp on the fast FIR path: frames, records and symbols as with the reference.
 // The decoder on its fast filter path against the straightforward filters:
 // a long random symbol stream with noise (in some cases with stretches of

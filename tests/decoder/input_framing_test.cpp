@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // decoder/input_framing.cpp: framing, carry-over, buffer growth, bad arguments, conversion, dither, mono.
 #include <gtest/gtest.h>
 

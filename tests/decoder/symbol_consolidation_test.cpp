@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // decoder/symbol_consolidation.cpp: the vote, good-block share, run lengths, open run, receive buffer.
 #include <gtest/gtest.h>
 

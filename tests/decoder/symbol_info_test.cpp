@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // decoder/symbol_info.cpp: a fresh decision record and records merged into runs.
 #include "decoder/symbol_info.h"
 

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dsp/coefficients.cpp: symmetry, tap sums, reference taps and responses of the stored sets.
 // Checks the stored coefficient sets against their design figures: exact
 // symmetry, tap sums, the reference taps, and the zero-phase amplitude

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dsp/dither_noise.cpp: the sequence, its step and period, scaling, reserved and concurrent runs.
 #include "dsp/dither_noise.h"
 

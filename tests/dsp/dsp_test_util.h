@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Small helpers shared by the block tests: deterministic signals, random
 // ways of cutting a stream into calls, and bit-exact comparison.
 #ifndef DTMF_TESTS_DSP_DSP_TEST_UTIL_H

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dsp/envelope_follower.cpp: attack, hold, release and follow, the decoder's settings, rejected Init.
 #include "dsp/envelope_follower.h"
 

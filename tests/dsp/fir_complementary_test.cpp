@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dsp/fir_complementary.cpp: the band split and its delay, responses, streaming, bad arguments, Free.
 #include "dsp/fir_complementary.h"
 

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dsp/fir_decimator.cpp: decimated convolution, phase, silent calls, limits, allocation failure.
 #include "dsp/fir_decimator.h"
 

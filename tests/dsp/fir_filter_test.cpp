@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dsp/fir_filter.cpp: convolution, streaming, silent calls, in place, rejected calls, allocation failure.
 #include "dsp/fir_filter.h"
 

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dsp/fir_kernels.cpp: portable and AVX2/FMA sums, and every FIR block, bit for bit with the reference.
 // The fast filter kernels against the straightforward sum: the kernels
 // alone (the portable variant, and what the dispatch runs: the AVX2/FMA

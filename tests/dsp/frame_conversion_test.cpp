@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The conversion of input words: the SSE2 loops against the portable ones,
 // and both against the conversion written out per word, on words at every
 // alignment, of every length around the vector widths, with the extreme

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dsp/goertzel_kernels*.cpp, dsp/goertzel_bank.cpp: AVX2 as portable, a sine's amplitude and phase.
 // The Goertzel resonators: the AVX2 loop gives the portable loop's bits, and
 // the bank turns a sine into its amplitude and phase, with the block's mean

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The straightforward FIR blocks: circular delay lines of floats and FirSum
 // for every output, the straightforward way. The library's
 // blocks compute the same sums with fast kernels and must match these bit

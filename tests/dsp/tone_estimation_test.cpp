@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dsp/tone_estimation.cpp: frequency and amplitude, folding, normalisation, stream state, rejected calls.
 #include "dsp/tone_estimation.h"
 

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The twelve exports driven by a script of calls with arbitrary handles,
 // counts, indexes and parameter records, on a freshly loaded module per
 // input. After every call the result and the object table are checked

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The tool's input path: fuzzer bytes as a file read by the tool's audio
 // source (libsndfile: WAV, FLAC and the rest; or headerless PCM as
 // `-t raw -r -c -b` describes it), resampled when its rate is neither of

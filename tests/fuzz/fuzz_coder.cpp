@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // A coder created through the exports from an arbitrary record and symbol
 // list. Its size must be what the layout says (tone or silence, then the
 // pause, for every symbol), the buffer it hands out must be exactly that

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // One decoder fed a stream in one chunk, another fed the same stream cut at
 // arbitrary boundaries (with refused calls in between): both must end with
 // the same receive buffer, and with the default receiver the same detection

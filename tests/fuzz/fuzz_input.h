@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Helpers shared by the fuzz targets: turning fuzzer bytes into parameter
 // records and into two-channel PCM that holds real tone bursts, so that the
 // detector and the consolidation are reached and not only the framing.

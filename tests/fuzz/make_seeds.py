@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 """Writes the seed corpora of the fuzz targets (tests/fuzz/corpus/<what>/).
 
 The targets read their input through libFuzzer's FuzzedDataProvider, which

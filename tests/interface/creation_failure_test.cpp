@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // interface/*.cpp with common/allocation.h: each allocation of a creation failed in turn, via the exports.
 // Allocation failures along the whole creation path, as a host meets them
 // through the exports: every allocation that creating a coder or a decoder

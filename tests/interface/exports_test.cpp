@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // interface/exports.cpp: handles, failure values and creation failures as a host sees them.
 // The exports as a host sees them: handles, failure values, creation
 // failures. Each test runs on a freshly loaded and attached module.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // interface/module_state.cpp: attach and detach counting, the version identifier, the teardown.
 // The module's lifecycle as the loader drives it: attach and detach
 // counting, the version identifier, the teardown of objects left behind.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // interface/object_table.cpp on its own: slots, growth and release.
 #include "interface/object_table.h"
 

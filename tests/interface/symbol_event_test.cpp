@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // interface/exports.cpp, DTMF_PopSymbolEvent: both receivers' events, their timing and levels.
 // DTMF_PopSymbolEvent: every receive-buffer entry of both receivers carries
 // where its tone lay and how loud its two tones were, and popping an event

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // interface/*.cpp under many threads: workers' round trips and the churn of handles.
 // Many threads on the one module, as a multi-channel host drives it: each
 // worker creates a coder and a decoder of its own, renders symbols, feeds

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // params/dtmf_parameters.cpp: defaults, derived tables at both rates, validation bounds, settable fields.
 #include "params/dtmf_parameters.h"
 

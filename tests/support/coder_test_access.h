@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The tests' door to a coder's private state: the copied record and the
 // sample counts Create derives. The coder names this class its friend.
 #ifndef DTMF_TESTS_SUPPORT_CODER_TEST_ACCESS_H

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The allocations a decoder's Init makes, in order, each with the detail
 // line that its failure writes after "cDTMFdecoder::Init Error".
 #ifndef DTMF_TESTS_SUPPORT_DECODER_INIT_FAILURES_H

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The tests' one door to a decoder's private state: read access to the
 // members the tests check, write access to the few a test sets to drive a
 // stage directly. The decoder names this class its friend; nothing else in

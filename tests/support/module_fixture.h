@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Gives each test a freshly loaded module: the table is built and the
 // module attached before the test, and torn down and released after it.
 #ifndef DTMF_TESTS_SUPPORT_MODULE_FIXTURE_H

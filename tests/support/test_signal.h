@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Test-side signals: DTMF synthesised here from two cosines with their own
 // raised-cosine edges (independent of the library's coder), helpers to
 // interleave channels into the decoder's input words, and to feed a decoder.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 #include "support/trace_capture.h"
 
 #include <gtest/gtest.h>

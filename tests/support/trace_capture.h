@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Captures what the trace writes to standard output, so that a test can check
 // a failure report line by line. The unit tests link the trace switched on
 // with standard output as its default destination.

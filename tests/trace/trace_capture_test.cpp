@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // support/trace_capture.cpp: a report captured line by line, nothing traced, a capture left unread.
 #include "support/trace_capture.h"
 

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // trace/trace.cpp in each build variant: whether a line is written and where the default mode sends it.
 // Built once per trace variant (see CMakeLists.txt): DTMF_TEST_TRACE_ON says
 // whether the linked trace is switched on, DTMF_TEST_DEFAULT_ROUTE where a

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 /* The Windows DLL as a Windows host loads it: shared cases rendered, handle rules, attach, unload. */
 /*
  * host.c - loads dtmf.dll the way a Windows host does (LoadLibrary and

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 /*
  * render_cases.h - the coder renderings and handle checks shared by the
  * Windows host (dtmf.dll through GetProcAddress) and its Linux twin (the

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 /* The Linux library rendering host.c's cases, for the byte-for-byte comparison with the DLL. */
 /*
  * render_linux.c - the Linux twin of host.c: renders the shared cases with

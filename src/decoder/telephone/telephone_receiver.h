@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The telephone receiver: a DTMF receiver for recordings and lines. The
 // input (mono, or the difference of two channels) runs through a bank of
 // Goertzel resonators in blocks of about 2.5 ms; every block, the latest

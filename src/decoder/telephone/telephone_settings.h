@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The telephone receiver's settings, read from the host's record: what each
 // field means with this receiver, its bounds, and the values derived from
 // it at the input's rate.

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 #include "decoder/telephone/tone_window.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The telephone receiver's classifier: combines the latest blocks of the
 // Goertzel bank into one tapered window, finds the strongest tone of each
 // group, measures its frequency and level by zooming around the nominal

@@ -1,3 +1,4 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // decoder/telephone/*.cpp: the telephone receiver's decisions, timing and input forms, via the exports.
 // The telephone receiver (decoder option 4) through the exports: its
 // frequency window, twist, level memory, timing rules, dial tone, streams

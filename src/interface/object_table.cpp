@@ -1,46 +1,18 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 #include "interface/object_table.h"
 
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <sched.h>
-#endif
-
 #include "coder/dtmf_coder.h"
 #include "common/allocation.h"
+#include "common/spin_lock.h"
 #include "decoder/dtmf_decoder.h"
 
 namespace dtmf {
 
-namespace {
-// Lets another thread run while this one waits: for the lock, held only
-// for a slot scan or an allocation, or for the users of a slot, who are in
-// the middle of one call. (No std::thread: the MinGW builds use the win32
-// thread model, which has none.)
-void LetOthersRun()
-{
-#if defined(_WIN32)
-    SwitchToThread();
-#else
-    sched_yield();
-#endif
-}
-}  // namespace
-
 cObjectTable::~cObjectTable() { Release(); }
 
-void cObjectTable::Lock() const
-{
-    while (m_nLock.exchange(1, std::memory_order_acquire) != 0) {
-        while (m_nLock.load(std::memory_order_relaxed) != 0) LetOthersRun();
-    }
-}
+void cObjectTable::Lock() const { m_Lock.Lock(); }
 
-void cObjectTable::Unlock() const { m_nLock.store(0, std::memory_order_release); }
+void cObjectTable::Unlock() const { m_Lock.Unlock(); }
 
 void cObjectTable::WaitForNoUsers(const cSlot& slot)
 {

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/spin_lock.h"
+
 namespace dtmf {
 
 enum ObjectKind : int32_t {
@@ -126,7 +128,7 @@ private:
     std::atomic<int> m_bUsable{0};
     std::atomic<int> m_nCapacity{0};
     std::atomic<int> m_nCount{0};
-    mutable std::atomic<int> m_nLock{0};
+    mutable cSpinLock m_Lock;
     std::atomic<std::atomic<cBlock*>*> m_pBlockList{nullptr};
     int m_nBlockListSize = 0;
     int m_nBlockLists = 0;  // arrays in m_pBlockLists

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/spin_lock.h"
+
 namespace dtmf {
 namespace {
 
@@ -23,6 +25,9 @@ constexpr int32_t kTraceBuildDefaultMode = DTMF_TRACE_DEFAULT_MODE;
 // the process ends, and a new process empties them again.
 std::FILE* g_mainTraceFile = nullptr;
 std::FILE* g_secondTraceFile = nullptr;
+// Calls on different objects may run on several threads at once: one line
+// at a time, and each file opened once.
+cSpinLock g_traceLock;
 
 void WriteToStandardOutput(const char* message) { std::printf("%s\n", message); }
 
@@ -46,6 +51,7 @@ void TraceMessage(const char* message, int32_t mode)
     // Looked up once: a build default of 65535 itself lands in the main file.
     if (mode == kTraceDefaultMode) mode = kTraceBuildDefaultMode;
 
+    g_traceLock.Lock();
     switch (mode) {
     case 0:
         WriteToStandardOutput(message);
@@ -61,6 +67,7 @@ void TraceMessage(const char* message, int32_t mode)
         WriteToFile(g_mainTraceFile, "dtmf_debug.txt", message);
         break;
     }
+    g_traceLock.Unlock();
 }
 
 }  // namespace dtmf

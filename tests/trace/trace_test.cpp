@@ -1,5 +1,5 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
-// trace/trace.cpp in each build variant: whether a line is written and where the default mode sends it.
+// trace/trace.cpp in each build variant: whether a line is written, where the default mode sends it, and lines from many threads.
 // Built once per trace variant (see CMakeLists.txt): DTMF_TEST_TRACE_ON says
 // whether the linked trace is switched on, DTMF_TEST_DEFAULT_ROUTE where a
 // line sent with the default mode must end up.
@@ -21,6 +21,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -223,6 +224,48 @@ TEST(TraceFileTest, MessagesAreWrittenVerbatim)
     while (message.size() < 20000) message += message;
     const Outcome outcome = RunInFreshProcess([&message] { TraceMessage(message.c_str(), 3); });
     ExpectOutcome(outcome, Expected(kTraceOn ? kRoute_stdout_main : kRoute_none, {message}));
+}
+
+TEST(TraceFileTest, LinesFromManyThreadsArriveWholeAndOnce)
+{
+    // Decoders on several threads may each write a failure report at once:
+    // the files are opened once, and no line is cut, merged or lost.
+    constexpr int kThreads = 6;
+    constexpr int kLines = 300;
+    const Outcome outcome = RunInFreshProcess([] {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([t] {
+                const std::string line = "thread " + std::to_string(t) + std::string(40 + 7 * t, 'x');
+                for (int i = 0; i < kLines; ++i) TraceMessage(line.c_str(), 3);
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+    });
+    if (!kTraceOn) {
+        ExpectOutcome(outcome, Expected(kRoute_none, {}));
+        return;
+    }
+    std::map<std::string, int> expected;
+    for (int t = 0; t < kThreads; ++t) {
+        expected["thread " + std::to_string(t) + std::string(40 + 7 * t, 'x')] = kLines;
+    }
+    const auto countLines = [](const std::string& text, const std::string& end) {
+        std::map<std::string, int> counts;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t next = text.find(end, at);
+            if (next == std::string::npos) {
+                ++counts["<unterminated> " + text.substr(at)];
+                break;
+            }
+            ++counts[text.substr(at, next - at)];
+            at = next + end.size();
+        }
+        return counts;
+    };
+    EXPECT_EQ(countLines(outcome.standardOutput, "\n"), expected);
+    ASSERT_EQ(outcome.files.count("dtmf_debug.txt"), 1u);
+    EXPECT_EQ(countLines(outcome.files.at("dtmf_debug.txt"), "\r\n"), expected);
 }
 
 }  // namespace

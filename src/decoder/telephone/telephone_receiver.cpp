@@ -35,6 +35,18 @@ constexpr float kGlide = 0.003f;
 constexpr float kGlideAgreement = 0.5f;
 constexpr float kOffTone = 0.01f;
 constexpr float kOffToneShare = 0.85f;
+// A voice's harmonics fall with frequency: a pair whose high tone is
+// kReverseTwistDb or more below its low one must show a key's other
+// traits too. Its windows name it from about a window after its sound
+// starts (kLeadBlocks at most, where a key's first window needs half of
+// it) to its end (within kTailBlocks), where harmonics that glide into
+// and out of the key's frequencies sound on before and after; it keeps its
+// frequencies within kSteadyRange, where a voice's pitch wanders; and it
+// leaves little of the band to other sound.
+constexpr float kReverseTwistDb = 2.0f;
+constexpr int64_t kLeadBlocks = 15;
+constexpr int64_t kTailBlocks = 3;
+constexpr float kSteadyRange = 0.012f;
 constexpr int64_t kDialCheckBlocks = 4;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
 
@@ -183,14 +195,34 @@ bool cTelephoneReceiver::NewestBlockMayStart() const
 
 int64_t cTelephoneReceiver::FindStart(const sWindowResult& window) const
 {
+    // Back from the newest block to the latest break as the tracker measures
+    // breaks: weak blocks in a row adding up to the shortest gap. One weak
+    // block is no break: two tones of a key 270 Hz apart (941 and 1209 Hz)
+    // beat within a block, and with a few dB of twist the weaker tone's bin
+    // dips below the bar now and then, which would cut the tone's start.
     const int64_t n = m_Settings.m_nBlockLength;
     const int64_t newest = m_nBlocks - 1;
     const int64_t oldest = std::max<int64_t>(0, m_nBlocks - kRing);
+    float later = std::min(BlockFraction(newest, window.row, window.column, window.lowAmplitude, window.highAmplitude), 1.0f);
+    bool inRun = false;
+    double gap = 0.0;
+    int64_t edge = oldest * n;
     for (int64_t j = newest - 1; j >= oldest; --j) {
         const float f = BlockFraction(j, window.row, window.column, window.lowAmplitude, window.highAmplitude);
-        if (f < kHighFraction) return (j + 1) * n - static_cast<int64_t>(std::min(f, 1.0f) * static_cast<float>(n));
+        if (f >= kHighFraction) {
+            inRun = false;
+            later = std::min(f, 1.0f);
+            continue;
+        }
+        if (!inRun) {
+            inRun = true;
+            edge = (j + 1) * n - static_cast<int64_t>(f * static_cast<float>(n));
+            gap = (1.0 - static_cast<double>(later)) * static_cast<double>(n);
+        }
+        gap += (1.0 - static_cast<double>(f)) * static_cast<double>(n);
+        if (gap >= m_Settings.m_fMinGapSamples) return edge;
     }
-    return oldest * n;
+    return inRun ? edge : oldest * n;
 }
 
 void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start)
@@ -203,6 +235,10 @@ void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start)
     m_fRefLow = window.lowAmplitude;
     m_fRefHigh = window.highAmplitude;
     m_nLastHighEnd = m_nBlocks * m_Settings.m_nBlockLength;
+    m_nFirstNamedEnd = m_nLastHighEnd;
+    m_nLastNamedEnd = m_nLastHighEnd;
+    m_fLowRange[0] = m_fHighRange[0] = 1.0f;
+    m_fLowRange[1] = m_fHighRange[1] = -1.0f;
     m_fLastHighFraction = 1.0f;
     m_nLowRun = 0;
     m_fGap = 0.0;
@@ -231,6 +267,11 @@ void cTelephoneReceiver::Confirm(int64_t until)
                 m_fLargestDeviation = std::max({m_fLargestDeviation, std::fabs(hop.lowDeviation), std::fabs(hop.highDeviation)});
                 m_fLowSum += hop.low;
                 m_fHighSum += hop.high;
+                m_nLastNamedEnd = hop.windowEnd;
+                m_fLowRange[0] = std::min(m_fLowRange[0], hop.lowDeviation);
+                m_fLowRange[1] = std::max(m_fLowRange[1], hop.lowDeviation);
+                m_fHighRange[0] = std::min(m_fHighRange[0], hop.highDeviation);
+                m_fHighRange[1] = std::max(m_fHighRange[1], hop.highDeviation);
                 if (m_nGlideWindows == 0) {
                     m_fFirstLow = hop.lowDeviation;
                     m_fFirstHigh = hop.highDeviation;
@@ -263,8 +304,10 @@ void cTelephoneReceiver::EndTone(int64_t end)
     // A tone well off its frequencies must be clean: harmonics of a voice
     // that pass for a key sit off it and share the band with the others.
     if (m_fLargestDeviation >= kOffTone && m_fShareSum < kOffToneShare * static_cast<double>(m_nSame)) return;
+    const float lowDb = AmplitudeToDb(m_fLowSum / m_nSame), highDb = AmplitudeToDb(m_fHighSum / m_nSame);
+    if (highDb - lowDb <= -kReverseTwistDb && !IsKeyLike(end)) return;
     if (m_Sink == nullptr) return;
-    sToneEvent event{m_nSymbol, m_nStart, end, AmplitudeToDb(m_fLowSum / m_nSame), AmplitudeToDb(m_fHighSum / m_nSame)};
+    sToneEvent event{m_nSymbol, m_nStart, end, lowDb, highDb};
     m_Sink(m_pContext, event);
 }
 
@@ -305,6 +348,15 @@ sWindowResult cTelephoneReceiver::AnalyseNewestWindow() const
         power[m] = m_RingPower[slot];
     }
     return m_Window.Analyse(re, im, power);
+}
+
+bool cTelephoneReceiver::IsKeyLike(int64_t end) const
+{
+    const int64_t n = m_Settings.m_nBlockLength;
+    if (m_nFirstNamedEnd - m_nStart > kLeadBlocks * n) return false;
+    if (m_nLastNamedEnd < end - kTailBlocks * n) return false;
+    if (m_fLowRange[1] - m_fLowRange[0] > kSteadyRange || m_fHighRange[1] - m_fHighRange[0] > kSteadyRange) return false;
+    return m_fShareSum >= kOffToneShare * static_cast<double>(m_nSame);
 }
 
 bool cTelephoneReceiver::IsGlide() const

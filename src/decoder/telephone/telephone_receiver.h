@@ -68,6 +68,9 @@ private:
     int64_t FindStart(const sWindowResult& window) const;
     bool NewestBlockMayStart() const;
     bool IsGlide() const;
+    // Whether a tone ending at end shows a key's traits beyond its two
+    // frequencies: named from its start to its end, steady and clean.
+    bool IsKeyLike(int64_t end) const;
 
     cTelephoneSettings m_Settings;
     cGoertzelBank m_Bank;
@@ -104,6 +107,11 @@ private:
     double m_fShareSum = 0.0;     // the counted windows' power shares
     float m_fLargestDeviation = 0.0f;
     float m_fFirstLow = 0.0f, m_fFirstHigh = 0.0f, m_fLastLow = 0.0f, m_fLastHigh = 0.0f;
+    // Where the first window naming the tone ended (when it started) and
+    // the last counted one; the counted windows' frequencies, least and
+    // most, as fractions off nominal.
+    int64_t m_nFirstNamedEnd = 0, m_nLastNamedEnd = 0;
+    float m_fLowRange[2] = {}, m_fHighRange[2] = {};
     sHop m_Pending[kPending] = {};
     int32_t m_nPendingHead = 0, m_nPendingCount = 0;
 };

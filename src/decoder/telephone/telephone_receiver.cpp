@@ -40,13 +40,16 @@ constexpr float kOffToneShare = 0.85f;
 // traits too. Its windows name it from about a window after its sound
 // starts (kLeadBlocks at most, where a key's first window needs half of
 // it) to its end (within kTailBlocks), where harmonics that glide into
-// and out of the key's frequencies sound on before and after; it keeps its
-// frequencies within kSteadyRange, where a voice's pitch wanders; and it
-// leaves little of the band to other sound.
+// and out of the key's frequencies sound on before and after; its high
+// tone keeps its frequency within kSteadyRange and the two do not glide
+// together by kSteadyGlide, where a voice's pitch wanders (the strong low
+// tone alone may be pulled about by other sound under it); and it leaves
+// little of the band to other sound.
 constexpr float kReverseTwistDb = 2.0f;
 constexpr int64_t kLeadBlocks = 15;
 constexpr int64_t kTailBlocks = 3;
-constexpr float kSteadyRange = 0.012f;
+constexpr float kSteadyRange = 0.011f;
+constexpr float kSteadyGlide = 0.0015f;
 constexpr int64_t kDialCheckBlocks = 4;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
 
@@ -193,7 +196,7 @@ bool cTelephoneReceiver::NewestBlockMayStart() const
     return low && high;
 }
 
-int64_t cTelephoneReceiver::FindStart(const sWindowResult& window) const
+int64_t cTelephoneReceiver::FindStart(const sWindowResult& window, int64_t* nearest) const
 {
     // Back from the newest block to the latest break as the tracker measures
     // breaks: weak blocks in a row adding up to the shortest gap. One weak
@@ -204,9 +207,10 @@ int64_t cTelephoneReceiver::FindStart(const sWindowResult& window) const
     const int64_t newest = m_nBlocks - 1;
     const int64_t oldest = std::max<int64_t>(0, m_nBlocks - kRing);
     float later = std::min(BlockFraction(newest, window.row, window.column, window.lowAmplitude, window.highAmplitude), 1.0f);
-    bool inRun = false;
+    bool inRun = false, found = false;
     double gap = 0.0;
     int64_t edge = oldest * n;
+    *nearest = edge;
     for (int64_t j = newest - 1; j >= oldest; --j) {
         const float f = BlockFraction(j, window.row, window.column, window.lowAmplitude, window.highAmplitude);
         if (f >= kHighFraction) {
@@ -218,6 +222,8 @@ int64_t cTelephoneReceiver::FindStart(const sWindowResult& window) const
             inRun = true;
             edge = (j + 1) * n - static_cast<int64_t>(f * static_cast<float>(n));
             gap = (1.0 - static_cast<double>(later)) * static_cast<double>(n);
+            if (!found) *nearest = edge;
+            found = true;
         }
         gap += (1.0 - static_cast<double>(f)) * static_cast<double>(n);
         if (gap >= m_Settings.m_fMinGapSamples) return edge;
@@ -225,20 +231,21 @@ int64_t cTelephoneReceiver::FindStart(const sWindowResult& window) const
     return inRun ? edge : oldest * n;
 }
 
-void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start)
+void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start, int64_t soundStart)
 {
     m_bInTone = true;
     m_nSymbol = window.symbol;
     m_nRow = window.row;
     m_nColumn = window.column;
     m_nStart = start;
+    m_nSoundStart = soundStart;
     m_fRefLow = window.lowAmplitude;
     m_fRefHigh = window.highAmplitude;
     m_nLastHighEnd = m_nBlocks * m_Settings.m_nBlockLength;
     m_nFirstNamedEnd = m_nLastHighEnd;
     m_nLastNamedEnd = m_nLastHighEnd;
-    m_fLowRange[0] = m_fHighRange[0] = 1.0f;
-    m_fLowRange[1] = m_fHighRange[1] = -1.0f;
+    m_fHighRange[0] = 1.0f;
+    m_fHighRange[1] = -1.0f;
     m_fLastHighFraction = 1.0f;
     m_nLowRun = 0;
     m_fGap = 0.0;
@@ -268,8 +275,6 @@ void cTelephoneReceiver::Confirm(int64_t until)
                 m_fLowSum += hop.low;
                 m_fHighSum += hop.high;
                 m_nLastNamedEnd = hop.windowEnd;
-                m_fLowRange[0] = std::min(m_fLowRange[0], hop.lowDeviation);
-                m_fLowRange[1] = std::max(m_fLowRange[1], hop.lowDeviation);
                 m_fHighRange[0] = std::min(m_fHighRange[0], hop.highDeviation);
                 m_fHighRange[1] = std::max(m_fHighRange[1], hop.highDeviation);
                 if (m_nGlideWindows == 0) {
@@ -300,7 +305,7 @@ void cTelephoneReceiver::EndTone(int64_t end)
     if (m_nSame < kMinWindows) return;
     if (static_cast<float>(m_nSame) < m_Settings.m_fValidRatio * static_cast<float>(m_nInside)) return;
     if (static_cast<float>(m_nOther) > m_Settings.m_fMajorityRatio * static_cast<float>(m_nSame + m_nOther)) return;
-    if (IsGlide()) return;
+    if (IsGlide(kGlide)) return;
     // A tone well off its frequencies must be clean: harmonics of a voice
     // that pass for a key sit off it and share the band with the others.
     if (m_fLargestDeviation >= kOffTone && m_fShareSum < kOffToneShare * static_cast<double>(m_nSame)) return;
@@ -353,13 +358,14 @@ sWindowResult cTelephoneReceiver::AnalyseNewestWindow() const
 bool cTelephoneReceiver::IsKeyLike(int64_t end) const
 {
     const int64_t n = m_Settings.m_nBlockLength;
-    if (m_nFirstNamedEnd - m_nStart > kLeadBlocks * n) return false;
+    if (m_nFirstNamedEnd - m_nSoundStart > kLeadBlocks * n) return false;
     if (m_nLastNamedEnd < end - kTailBlocks * n) return false;
-    if (m_fLowRange[1] - m_fLowRange[0] > kSteadyRange || m_fHighRange[1] - m_fHighRange[0] > kSteadyRange) return false;
+    if (m_fHighRange[1] - m_fHighRange[0] > kSteadyRange) return false;
+    if (IsGlide(kSteadyGlide)) return false;
     return m_fShareSum >= kOffToneShare * static_cast<double>(m_nSame);
 }
 
-bool cTelephoneReceiver::IsGlide() const
+bool cTelephoneReceiver::IsGlide(float least) const
 {
     // Both frequencies moving the same way by about the same fraction:
     // two harmonics of one gliding pitch, as in voiced speech. A key's two
@@ -369,7 +375,7 @@ bool cTelephoneReceiver::IsGlide() const
     if (low * high <= 0.0f) return false;
     const float smaller = std::min(std::fabs(low), std::fabs(high));
     const float larger = std::max(std::fabs(low), std::fabs(high));
-    return smaller >= kGlide && std::fabs(low - high) <= kGlideAgreement * larger;
+    return smaller >= least && std::fabs(low - high) <= kGlideAgreement * larger;
 }
 
 void cTelephoneReceiver::OnBlock()
@@ -392,7 +398,12 @@ void cTelephoneReceiver::OnBlock()
         if (!window.startable) return;
         if (BlockFraction(newest, window.row, window.column, window.lowAmplitude, window.highAmplitude) < kHighFraction)
             return;
-        StartTone(window, FindStart(window));
+        // A key sounds at most kLeadBlocks before its first window names
+        // it; sound from further back is something else's (a voice, noise
+        // under the key), and the tone starts after the nearest weak block.
+        int64_t nearest = 0;
+        const int64_t sound = FindStart(window, &nearest);
+        StartTone(window, blockEnd - sound <= kLeadBlocks * n ? sound : nearest, sound);
         PushHop(window, blockEnd);
     } else if (judge) {
         const sWindowResult window = AnalyseNewestWindow();
@@ -402,7 +413,7 @@ void cTelephoneReceiver::OnBlock()
                 const int64_t first = newest - (kSwitchWindows - 1) * kHopBlocks;
                 const int64_t change = std::max(m_nStart, (first - kWindowBlocks / 2 + 1) * n);
                 EndTone(change);
-                StartTone(window, change);
+                StartTone(window, change, change);
             }
         } else {
             m_nOtherRun = 0;

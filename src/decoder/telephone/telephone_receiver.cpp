@@ -46,7 +46,7 @@ constexpr float kOffToneShare = 0.85f;
 // tone alone may be pulled about by other sound under it); and it leaves
 // little of the band to other sound.
 constexpr float kReverseTwistDb = 2.0f;
-constexpr int64_t kLeadBlocks = 15;
+constexpr int64_t kLeadBlocks = 13;
 constexpr int64_t kTailBlocks = 3;
 constexpr float kSteadyRange = 0.011f;
 constexpr float kSteadyGlide = 0.0015f;

@@ -47,7 +47,7 @@ constexpr float kOffToneShare = 0.85f;
 // little of the band to other sound.
 constexpr float kReverseTwistDb = 2.0f;
 constexpr int64_t kLeadBlocks = 13;
-constexpr int64_t kTailBlocks = 3;
+constexpr int64_t kTailBlocks = 1;
 constexpr float kSteadyRange = 0.011f;
 constexpr float kSteadyGlide = 0.0015f;
 constexpr int64_t kDialCheckBlocks = 4;

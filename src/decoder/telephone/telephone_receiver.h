@@ -5,7 +5,9 @@
 // stream into tones by the level of the key's two frequencies block by
 // block: it bridges short breaks, separates tones at longer gaps or at a
 // change of key, and judges each finished tone by its duration and by how
-// many of its windows named its key.
+// many of its windows named its key; a tone that looks like a voice's
+// harmonics (gliding, or its high tone well below its low one) must also
+// start, end and hold its frequencies as a key does.
 #ifndef DTMF_DECODER_TELEPHONE_TELEPHONE_RECEIVER_H
 #define DTMF_DECODER_TELEPHONE_TELEPHONE_RECEIVER_H
 

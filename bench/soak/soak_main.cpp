@@ -243,6 +243,7 @@ int main(int argc, char** argv)
     chunk.reserve(static_cast<std::size_t>(o.maxChunk) * (o.mono ? 1 : 2) * o.width);
     std::vector<dtmf_soak::SentSymbol> sent;
     sent.reserve(4096);
+    const std::vector<uint8_t> silence(static_cast<std::size_t>(4096) * (o.mono ? 1 : 2) * o.width, 0);
     const bool replay = o.replayFrom >= 0;
     const int64_t totalPairs = replay ? o.replayTo : static_cast<int64_t>(o.hours * 3600.0 * o.rate);
     const int64_t reportEvery = static_cast<int64_t>(3600.0 * o.rate);
@@ -253,6 +254,27 @@ int main(int argc, char** argv)
     const int64_t block = std::lround(o.rate / 400.0);
     const int64_t decodeFrom = replay ? o.replayFrom / block * block : 0;
 
+    // Decodes pairs of input and checks what comes out.
+    const auto decode = [&](const uint8_t* words, int32_t pairs) {
+        ++calls;
+        const int32_t waiting = DTMF_Decoder(decoder, words, pairs);
+        if (waiting < 0) ++failedCalls;
+        checker.Advance(traffic.PairsGenerated());
+        for (int32_t k = 0; k < waiting; ++k) {
+            DTMF_SymbolEvent event{};
+            event.m_nSize = static_cast<int32_t>(sizeof event);
+            if (DTMF_PopSymbolEvent(decoder, &event) < 0) break;
+            // Frames count from the decoder's first input.
+            event.m_nStartFrame += decodeFrom;
+            event.m_nEndFrame += decodeFrom;
+            if (replay)
+                std::printf("  received symbol %d: tone from pair %lld to %lld, low %.1f dB, high %.1f dB\n",
+                            event.m_nSymbol, static_cast<long long>(event.m_nStartFrame),
+                            static_cast<long long>(event.m_nEndFrame), static_cast<double>(event.m_fLowLevel),
+                            static_cast<double>(event.m_fHighLevel));
+            checker.Received(event);
+        }
+    };
     // One chunk of the largest length first, so that the decoder's channel
     // buffers and this program's own buffers have their final size before
     // the first memory reading.
@@ -272,24 +294,7 @@ int main(int argc, char** argv)
                             static_cast<double>(s.ms));
         }
         sent.clear();
-        ++calls;
-        const int32_t waiting = DTMF_Decoder(decoder, chunk.data(), pairs);
-        if (waiting < 0) ++failedCalls;
-        checker.Advance(traffic.PairsGenerated());
-        for (int32_t k = 0; k < waiting; ++k) {
-            DTMF_SymbolEvent event{};
-            event.m_nSize = static_cast<int32_t>(sizeof event);
-            if (DTMF_PopSymbolEvent(decoder, &event) < 0) break;
-            // Frames count from the decoder's first input.
-            event.m_nStartFrame += decodeFrom;
-            event.m_nEndFrame += decodeFrom;
-            if (replay)
-                std::printf("  received symbol %d: tone from pair %lld to %lld, low %.1f dB, high %.1f dB\n",
-                            event.m_nSymbol, static_cast<long long>(event.m_nStartFrame),
-                            static_cast<long long>(event.m_nEndFrame), static_cast<double>(event.m_fLowLevel),
-                            static_cast<double>(event.m_fHighLevel));
-            checker.Received(event);
-        }
+        decode(chunk.data(), pairs);
     };
     feed(o.maxChunk);
     // The first reading comes after a warm-up (a tenth of the run, at most
@@ -328,9 +333,14 @@ int main(int argc, char** argv)
             }
         }
     }
-    // Trailing silence lets the last symbol out, then the rest is due.
+    // The traffic stops between tones (a tone cut by the end would be no
+    // symbol, or one never reported as sent), then trailing silence lets
+    // the last symbol out, and the rest is due. Traffic in place of the
+    // silence would cut the last press short or play one that the run
+    // counts as missed.
+    while (!traffic.BetweenTones()) feed(1);
     const int64_t tail = 2LL * o.rate;
-    for (int64_t done = 0; done < tail; done += 4096) feed(4096);
+    for (int64_t done = 0; done < tail; done += 4096) decode(silence.data(), 4096);
     checker.Advance(traffic.PairsGenerated() + 40LL * o.rate);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const Memory end = ReadMemory();

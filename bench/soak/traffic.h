@@ -52,6 +52,8 @@ public:
     void Generate(int32_t pairs, std::vector<uint8_t>& out, std::vector<SentSymbol>& sent);
 
     int64_t PairsGenerated() const { return m_nPair; }
+    // Between tones: in a pause, the tone before it reported as sent.
+    bool BetweenTones() const { return m_Segment == Segment::kPause && m_nSegmentPos > 0; }
     int64_t SymbolsSent() const { return m_nSymbolsSent; }
     int64_t DistractorsSent() const { return m_nDistractors; }
     // Seconds of speech-like sound so far.

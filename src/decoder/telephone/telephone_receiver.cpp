@@ -44,12 +44,14 @@ constexpr float kOffToneShare = 0.85f;
 // tone keeps its frequency within kSteadyRange and the two do not glide
 // together by kSteadyGlide, where a voice's pitch wanders (the strong low
 // tone alone may be pulled about by other sound under it); and it leaves
-// little of the band to other sound.
+// at most 1 - kReverseTwistShare of the band to other sound (keys with such
+// twist on recordings leave 12 % or less, voices' harmonics 15 % and more).
 constexpr float kReverseTwistDb = 2.0f;
 constexpr int64_t kLeadBlocks = 13;
 constexpr int64_t kTailBlocks = 1;
 constexpr float kSteadyRange = 0.011f;
 constexpr float kSteadyGlide = 0.0015f;
+constexpr double kReverseTwistShare = 0.87;
 constexpr int64_t kDialCheckBlocks = 4;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
 
@@ -362,7 +364,7 @@ bool cTelephoneReceiver::IsKeyLike(int64_t end) const
     if (m_nLastNamedEnd < end - kTailBlocks * n) return false;
     if (m_fHighRange[1] - m_fHighRange[0] > kSteadyRange) return false;
     if (IsGlide(kSteadyGlide)) return false;
-    return m_fShareSum >= kOffToneShare * static_cast<double>(m_nSame);
+    return m_fShareSum >= kReverseTwistShare * static_cast<double>(m_nSame);
 }
 
 bool cTelephoneReceiver::IsGlide(float least) const

@@ -5,7 +5,7 @@
 //
 //   dtmf_soak [--hours H] [--seed N] [--rate HZ] [--width 2|4] [--dither]
 //             [--telephone] [--mono] [--speech] [--max-chunk PAIRS]
-//             [--tone-ms MIN MAX]
+//             [--tone-ms MIN MAX] [--replay FROM TO]
 //
 // Tones last 38 to 45 ms by default, well inside the decoder's default 30
 // to 50 ms: near either limit the filters' spread makes the block count of
@@ -17,12 +17,20 @@
 // alone as mono input; --speech puts speech-like sound in most pauses of
 // 300 ms and more. A short run: --hours 0.1.
 //
+// Every error is reported with the traffic played around it (tones, pauses,
+// speech-like sound, levels); the received symbol's own start and end come
+// from its event. --replay FROM TO runs the same traffic (same --seed and
+// options) but decodes only pairs FROM to TO, with a decoder of its own
+// started on a 2.5 ms block of the telephone receiver, and prints every
+// segment, symbol sent and event there: an error of a day's run in seconds.
+//
 // Exits with 1 when a symbol was missed, changed or invented, or when the
 // resident memory grew (by more than 256 KiB) between the start and the end.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +56,7 @@ struct Options {
     int32_t maxChunk = 20000;  // more than the 18432 pairs the decoder starts with
     double minToneMs = 38.0;
     double maxToneMs = 45.0;
+    int64_t replayFrom = -1, replayTo = -1;
 };
 
 bool TelephoneRate(int rate)
@@ -71,6 +80,10 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (arg == "--telephone") o.telephone = true;
         else if (arg == "--mono") o.mono = true;
         else if (arg == "--speech") o.speech = true;
+        else if (arg == "--replay" && i + 2 < argc) {
+            o.replayFrom = std::strtoll(argv[++i], nullptr, 10);
+            o.replayTo = std::strtoll(argv[++i], nullptr, 10);
+        }
         else if (arg == "--tone-ms" && i + 2 < argc) {
             o.minToneMs = std::atof(argv[++i]);
             o.maxToneMs = std::atof(argv[++i]);
@@ -85,7 +98,8 @@ bool ParseOptions(int argc, char** argv, Options& o)
         o.maxToneMs = 200.0;
     }
     const bool rateOk = o.telephone ? TelephoneRate(o.rate) : (o.rate == 44100 || o.rate == 48000);
-    return o.hours > 0 && rateOk && (o.width == 2 || o.width == 4) &&
+    const bool replayOk = o.replayFrom < 0 || (o.replayFrom < o.replayTo);
+    return o.hours > 0 && rateOk && replayOk && (o.width == 2 || o.width == 4) &&
            o.maxChunk >= 1 && o.minToneMs > 0 && o.minToneMs <= o.maxToneMs;
 }
 
@@ -117,12 +131,16 @@ Memory ReadMemory()
 // that matches none of the next few outstanding as invented.
 class Checker {
 public:
-    explicit Checker(int64_t timeoutPairs) : m_nTimeout(timeoutPairs) {}
+    Checker(int64_t timeoutPairs, const dtmf_soak::Traffic& traffic, int rate)
+        : m_nTimeout(timeoutPairs), m_Traffic(traffic), m_nRate(rate)
+    {
+    }
 
     void Sent(const dtmf_soak::SentSymbol& s) { m_Outstanding.push_back(s); }
 
-    void Received(int symbol)
+    void Received(const DTMF_SymbolEvent& event)
     {
+        const int symbol = event.m_nSymbol;
         ++m_nReceived;
         for (std::size_t k = 0; k < m_Outstanding.size() && k < 4; ++k) {
             if (m_Outstanding[k].symbol != symbol) continue;
@@ -136,7 +154,11 @@ public:
             return;
         }
         ++m_nInvented;
-        std::printf("  invented symbol %d at pair %lld\n", symbol, static_cast<long long>(m_nNow));
+        std::printf("  invented symbol %d at pair %lld: tone from pair %lld to %lld, low %.1f dB, high %.1f dB\n", symbol,
+                    static_cast<long long>(m_nNow), static_cast<long long>(event.m_nStartFrame),
+                    static_cast<long long>(event.m_nEndFrame), static_cast<double>(event.m_fLowLevel),
+                    static_cast<double>(event.m_fHighLevel));
+        if (Errors() < 50) m_Traffic.Describe(event.m_nStartFrame - m_nRate / 2, event.m_nEndFrame + m_nRate / 5, stdout);
     }
 
     // Sent symbols that should have been delivered by now are missed.
@@ -167,9 +189,15 @@ private:
                         " errors %+.2f %% %+.2f %%, edges %.1f ms, noise %.1f dB\n",
                         what, s.symbol, static_cast<long long>(s.endPair), s.ms, s.gapMs, s.levelDb, s.twistDb,
                         s.lowError, s.highError, s.edgeMs, s.noiseDb);
+        if (Errors() < 50 && std::strncmp(what, "late", 4) != 0) {
+            const auto tone = static_cast<int64_t>(static_cast<double>(s.ms) * 0.001 * m_nRate);
+            m_Traffic.Describe(s.endPair - tone - m_nRate / 2, s.endPair + m_nRate / 5, stdout);
+        }
     }
 
     int64_t m_nTimeout;
+    const dtmf_soak::Traffic& m_Traffic;
+    int64_t m_nRate;
     int64_t m_nNow = 0;
     std::deque<dtmf_soak::SentSymbol> m_Outstanding;
     int64_t m_nReceived = 0, m_nMatched = 0, m_nMissed = 0, m_nInvented = 0;
@@ -190,7 +218,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: dtmf_soak [--hours H] [--seed N] [--rate HZ] [--width 2|4] [--dither] [--telephone]"
-                     " [--mono] [--speech] [--max-chunk PAIRS] [--tone-ms MIN MAX]\n");
+                     " [--mono] [--speech] [--max-chunk PAIRS] [--tone-ms MIN MAX] [--replay FROM TO]\n");
         return 2;
     }
     cDTMFparameters p;
@@ -211,33 +239,63 @@ int main(int argc, char** argv)
     dtmf_soak::Traffic traffic(o.rate, o.width, o.seed, o.minToneMs, o.maxToneMs, o.mono, o.speech);
     // A symbol is missed when a later one arrives first, or when it has not
     // arrived 40 s after its tone (longer than any silence of the traffic).
-    Checker checker(40LL * o.rate);
+    Checker checker(40LL * o.rate, traffic, o.rate);
     std::vector<uint8_t> chunk;
     chunk.reserve(static_cast<std::size_t>(o.maxChunk) * (o.mono ? 1 : 2) * o.width);
     std::vector<dtmf_soak::SentSymbol> sent;
     sent.reserve(4096);
-    const int64_t totalPairs = static_cast<int64_t>(o.hours * 3600.0 * o.rate);
+    const std::vector<uint8_t> silence(static_cast<std::size_t>(4096) * (o.mono ? 1 : 2) * o.width, 0);
+    const bool replay = o.replayFrom >= 0;
+    const int64_t totalPairs = replay ? o.replayTo : static_cast<int64_t>(o.hours * 3600.0 * o.rate);
     const int64_t reportEvery = static_cast<int64_t>(3600.0 * o.rate);
-    int64_t nextReport = reportEvery;
+    int64_t nextReport = replay ? totalPairs : reportEvery;
     int64_t calls = 0, failedCalls = 0;
+    // A replay decodes from the start of a telephone receiver's block (2.5
+    // ms), the traffic before it generated alike but not decoded.
+    const int64_t block = std::lround(o.rate / 400.0);
+    const int64_t decodeFrom = replay ? o.replayFrom / block * block : 0;
 
+    // Decodes pairs of input and checks what comes out.
+    const auto decode = [&](const uint8_t* words, int32_t pairs) {
+        ++calls;
+        const int32_t waiting = DTMF_Decoder(decoder, words, pairs);
+        if (waiting < 0) ++failedCalls;
+        checker.Advance(traffic.PairsGenerated());
+        for (int32_t k = 0; k < waiting; ++k) {
+            DTMF_SymbolEvent event{};
+            event.m_nSize = static_cast<int32_t>(sizeof event);
+            if (DTMF_PopSymbolEvent(decoder, &event) < 0) break;
+            // Frames count from the decoder's first input.
+            event.m_nStartFrame += decodeFrom;
+            event.m_nEndFrame += decodeFrom;
+            if (replay)
+                std::printf("  received symbol %d: tone from pair %lld to %lld, low %.1f dB, high %.1f dB\n",
+                            event.m_nSymbol, static_cast<long long>(event.m_nStartFrame),
+                            static_cast<long long>(event.m_nEndFrame), static_cast<double>(event.m_fLowLevel),
+                            static_cast<double>(event.m_fHighLevel));
+            checker.Received(event);
+        }
+    };
     // One chunk of the largest length first, so that the decoder's channel
     // buffers and this program's own buffers have their final size before
     // the first memory reading.
     const auto feed = [&](int32_t pairs) {
-        traffic.Generate(pairs, chunk, sent);
-        for (const dtmf_soak::SentSymbol& s : sent) checker.Sent(s);
-        sent.clear();
-        ++calls;
-        const int32_t waiting = DTMF_Decoder(decoder, chunk.data(), pairs);
-        if (waiting < 0) ++failedCalls;
-        checker.Advance(traffic.PairsGenerated());
-        int32_t left = 0;
-        for (int32_t k = 0; k < waiting; ++k) {
-            const int32_t symbol = DTMF_PopSymbolFromReceiveBuffer(decoder, &left);
-            if (symbol < 0) break;
-            checker.Received(symbol);
+        if (traffic.PairsGenerated() < decodeFrom) {
+            const auto skip = static_cast<int32_t>(std::min<int64_t>(pairs, decodeFrom - traffic.PairsGenerated()));
+            traffic.Generate(skip, chunk, sent);
+            sent.clear();
+            pairs -= skip;
+            if (pairs == 0) return;
         }
+        traffic.Generate(pairs, chunk, sent);
+        for (const dtmf_soak::SentSymbol& s : sent) {
+            checker.Sent(s);
+            if (replay)
+                std::printf("  sent symbol %d ending at pair %lld (%.1f ms)\n", s.symbol, static_cast<long long>(s.endPair),
+                            static_cast<double>(s.ms));
+        }
+        sent.clear();
+        decode(chunk.data(), pairs);
     };
     feed(o.maxChunk);
     // The first reading comes after a warm-up (a tenth of the run, at most
@@ -258,7 +316,7 @@ int main(int argc, char** argv)
         else pairs = 1 + static_cast<int32_t>(traffic.Uniform() * o.maxChunk);
         if (pairs > o.maxChunk) pairs = o.maxChunk;
         feed(pairs);
-        const bool warmedUp = !started && traffic.PairsGenerated() >= warmUp;
+        const bool warmedUp = !replay && !started && traffic.PairsGenerated() >= warmUp;
         if (warmedUp || traffic.PairsGenerated() >= nextReport) {
             if (!warmedUp) nextReport += reportEvery;
             const Memory now = ReadMemory();
@@ -276,15 +334,24 @@ int main(int argc, char** argv)
             }
         }
     }
-    // Trailing silence lets the last symbol out, then the rest is due.
+    // The traffic stops between tones (a tone cut by the end would be no
+    // symbol, or one never reported as sent), then trailing silence lets
+    // the last symbol out, and the rest is due. Traffic in place of the
+    // silence would cut the last press short or play one that the run
+    // counts as missed.
+    while (!traffic.BetweenTones()) feed(1);
     const int64_t tail = 2LL * o.rate;
-    for (int64_t done = 0; done < tail; done += 4096) feed(4096);
+    for (int64_t done = 0; done < tail; done += 4096) decode(silence.data(), 4096);
     checker.Advance(traffic.PairsGenerated() + 40LL * o.rate);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const Memory end = ReadMemory();
     if (!started) start = end;
     DTMF_DeleteObject(decoder);
 
+    if (replay) {
+        std::printf("traffic from pair %lld to %lld:\n", static_cast<long long>(decodeFrom), static_cast<long long>(o.replayTo));
+        traffic.Describe(decodeFrom, o.replayTo, stdout);
+    }
     const double audioHours = static_cast<double>(traffic.PairsGenerated()) / o.rate / 3600.0;
     std::printf("audio: %.2f h at %d Hz %s, %d-byte words%s, %s receiver, tones of %.0f to %.0f ms, %lld calls"
                 " (%lld failed)\n",
@@ -306,7 +373,7 @@ int main(int argc, char** argv)
     // run (tens of KiB); a leak of one byte per call would be well over a
     // MiB in a day of traffic (some 1.5 million calls).
     const long kToleranceKiB = 256;
-    const bool grew = end.rss - start.rss > kToleranceKiB || end.hwm - start.hwm > kToleranceKiB;
+    const bool grew = !replay && (end.rss - start.rss > kToleranceKiB || end.hwm - start.hwm > kToleranceKiB);
     const bool ok = checker.Errors() == 0 && failedCalls == 0 && !grew;
     std::printf("soak: %s%s\n", ok ? "PASS" : "FAIL", grew ? " (resident memory grew)" : "");
     return ok ? 0 : 1;

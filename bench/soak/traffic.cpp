@@ -68,6 +68,7 @@ void Traffic::NextSegment()
             m_fNoise1 = Uniform() < 0.1 ? 0.0 : DbToAmplitude(Uniform(-80.0, -56.0));
         }
         StartSpeech();
+        Played();
         return;
     }
     m_nSpeechFrom = m_nSpeechTo = 0;
@@ -87,6 +88,43 @@ void Traffic::NextSegment()
     const double twist = DbToAmplitude(m_fTwistDb);
     m_fLowAmplitude = peak / (1.0 + twist);
     m_fHighAmplitude = peak * twist / (1.0 + twist);
+    Played();
+}
+
+void Traffic::Played()
+{
+    PlayedSegment& p = m_Played[m_nPlayed++ & (kPlayed - 1)];
+    const bool pause = m_Segment == Segment::kPause;
+    p.kind = pause ? 'P' : (m_Segment == Segment::kTone ? 'T' : 'C');
+    p.symbol = pause ? -1 : m_nSymbol;
+    p.startPair = m_nPair;
+    p.pairs = m_nSegmentPairs;
+    p.levelDb = pause ? 0.0f : static_cast<float>(m_fLevelDb);
+    p.twistDb = pause ? 0.0f : static_cast<float>(m_fTwistDb);
+    p.noiseDb = m_fNoise0 > 0 ? static_cast<float>(20.0 * std::log10(m_fNoise0)) : -999.0f;
+    p.speechFrom = m_nPair + m_nSpeechFrom;
+    p.speechTo = m_nPair + m_nSpeechTo;
+    p.speechDb = m_nSpeechTo > m_nSpeechFrom ? static_cast<float>(20.0 * std::log10(m_fSpeechGain)) : 0.0f;
+}
+
+void Traffic::Describe(int64_t from, int64_t to, std::FILE* out) const
+{
+    const int64_t first = m_nPlayed > kPlayed ? m_nPlayed - kPlayed : 0;
+    const double ms = 1000.0 / m_nRate;
+    for (int64_t k = first; k < m_nPlayed; ++k) {
+        const PlayedSegment& p = m_Played[k & (kPlayed - 1)];
+        if (p.startPair + p.pairs <= from || p.startPair >= to) continue;
+        std::fprintf(out, "    %c at pair %lld, %.1f ms, noise %.1f dB", p.kind, static_cast<long long>(p.startPair),
+                     static_cast<double>(p.pairs) * ms, static_cast<double>(p.noiseDb));
+        if (p.kind != 'P')
+            std::fprintf(out, ": symbol %d, %.1f dB, twist %.1f dB", p.symbol, static_cast<double>(p.levelDb),
+                         static_cast<double>(p.twistDb));
+        else if (p.speechTo > p.speechFrom)
+            std::fprintf(out, ": speech-like sound from pair %lld for %.1f ms at %.1f dB rms",
+                         static_cast<long long>(p.speechFrom), static_cast<double>(p.speechTo - p.speechFrom) * ms,
+                         static_cast<double>(p.speechDb));
+        std::fprintf(out, "\n");
+    }
 }
 
 void Traffic::StartSpeech()

@@ -9,6 +9,7 @@
 #define DTMF_BENCH_SOAK_TRAFFIC_H
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace dtmf_soak {
@@ -26,6 +27,19 @@ struct SentSymbol {
     float gapMs;    // silence before the tone
 };
 
+// A segment of the traffic as it was played, kept for reports around an
+// error: a tone ('T'), a common-mode tone ('C') or a pause ('P') with the
+// speech-like sound in it, if any.
+struct PlayedSegment {
+    char kind;
+    int symbol;
+    int64_t startPair, pairs;
+    float levelDb, twistDb;         // tones: peak of the sum, high over low
+    float noiseDb;                  // rms noise of channel 0 (-999: none)
+    int64_t speechFrom, speechTo;   // pauses: pairs of speech-like sound (equal: none)
+    float speechDb;                 // its rms
+};
+
 class Traffic {
 public:
     // Tones last from minToneMs to maxToneMs. mono: one word per frame
@@ -39,10 +53,16 @@ public:
     void Generate(int32_t pairs, std::vector<uint8_t>& out, std::vector<SentSymbol>& sent);
 
     int64_t PairsGenerated() const { return m_nPair; }
+    // Between tones: in a pause, the tone before it reported as sent.
+    bool BetweenTones() const { return m_Segment == Segment::kPause && m_nSegmentPos > 0; }
     int64_t SymbolsSent() const { return m_nSymbolsSent; }
     int64_t DistractorsSent() const { return m_nDistractors; }
     // Seconds of speech-like sound so far.
     double SpeechSeconds() const { return static_cast<double>(m_nSpeechPairs) / m_nRate; }
+
+    // Prints the latest segments (some hundreds are kept) that overlap
+    // pairs [from, to).
+    void Describe(int64_t from, int64_t to, std::FILE* out) const;
 
     // Uniform in [0, 1) and in [low, high), from the traffic's own generator.
     double Uniform();
@@ -56,6 +76,7 @@ private:
     void StartSpeech();
     double Speech();
     void Store(double value, std::vector<uint8_t>& out) const;
+    void Played();
 
     int m_nRate;
     int m_nBytesPerWord;
@@ -91,6 +112,10 @@ private:
     bool m_bHiss = false;
     double m_Formant[3] = {}, m_FormantTarget[3] = {};
     double m_Resonator[3][2] = {};
+
+    static constexpr int kPlayed = 512;  // a power of two
+    PlayedSegment m_Played[kPlayed] = {};
+    int64_t m_nPlayed = 0;
 };
 
 }  // namespace dtmf_soak

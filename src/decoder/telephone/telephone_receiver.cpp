@@ -36,6 +36,23 @@ constexpr float kGlide = 0.003f;
 constexpr float kGlideAgreement = 0.5f;
 constexpr float kOffTone = 0.01f;
 constexpr float kOffToneShare = 0.85f;
+// A voice's harmonics fall with frequency: a pair whose high tone is
+// kReverseTwistDb or more below its low one must show a key's other
+// traits too. Its windows name it from about a window after its sound
+// starts (kLeadBlocks at most, where a key's first window needs half of
+// it) to its end (within kTailBlocks), where harmonics that glide into
+// and out of the key's frequencies sound on before and after; its high
+// tone keeps its frequency within kSteadyRange and the two do not glide
+// together by kSteadyGlide, where a voice's pitch wanders (the strong low
+// tone alone may be pulled about by other sound under it); and it leaves
+// at most 1 - kReverseTwistShare of the band to other sound (keys with such
+// twist on recordings leave 12 % or less, voices' harmonics 15 % and more).
+constexpr float kReverseTwistDb = 2.0f;
+constexpr int64_t kLeadBlocks = 13;
+constexpr int64_t kTailBlocks = 1;
+constexpr float kSteadyRange = 0.011f;
+constexpr float kSteadyGlide = 0.0015f;
+constexpr double kReverseTwistShare = 0.87;
 constexpr int64_t kDialCheckBlocks = 4;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
 
@@ -182,28 +199,56 @@ bool cTelephoneReceiver::NewestBlockMayStart() const
     return low && high;
 }
 
-int64_t cTelephoneReceiver::FindStart(const sWindowResult& window) const
+int64_t cTelephoneReceiver::FindStart(const sWindowResult& window, int64_t* nearest) const
 {
+    // Back from the newest block to the latest break as the tracker measures
+    // breaks: weak blocks in a row adding up to the shortest gap. One weak
+    // block is no break: two tones of a key 270 Hz apart (941 and 1209 Hz)
+    // beat within a block, and with a few dB of twist the weaker tone's bin
+    // dips below the bar now and then, which would cut the tone's start.
     const int64_t n = m_Settings.m_nBlockLength;
     const int64_t newest = m_nBlocks - 1;
     const int64_t oldest = std::max<int64_t>(0, m_nBlocks - kRing);
+    float later = std::min(BlockFraction(newest, window.row, window.column, window.lowAmplitude, window.highAmplitude), 1.0f);
+    bool inRun = false, found = false;
+    double gap = 0.0;
+    int64_t edge = oldest * n;
+    *nearest = edge;
     for (int64_t j = newest - 1; j >= oldest; --j) {
         const float f = BlockFraction(j, window.row, window.column, window.lowAmplitude, window.highAmplitude);
-        if (f < kHighFraction) return (j + 1) * n - static_cast<int64_t>(std::min(f, 1.0f) * static_cast<float>(n));
+        if (f >= kHighFraction) {
+            inRun = false;
+            later = std::min(f, 1.0f);
+            continue;
+        }
+        if (!inRun) {
+            inRun = true;
+            edge = (j + 1) * n - static_cast<int64_t>(f * static_cast<float>(n));
+            gap = (1.0 - static_cast<double>(later)) * static_cast<double>(n);
+            if (!found) *nearest = edge;
+            found = true;
+        }
+        gap += (1.0 - static_cast<double>(f)) * static_cast<double>(n);
+        if (gap >= m_Settings.m_fMinGapSamples) return edge;
     }
-    return oldest * n;
+    return inRun ? edge : oldest * n;
 }
 
-void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start)
+void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start, int64_t soundStart)
 {
     m_bInTone = true;
     m_nSymbol = window.symbol;
     m_nRow = window.row;
     m_nColumn = window.column;
     m_nStart = start;
+    m_nSoundStart = soundStart;
     m_fRefLow = window.lowAmplitude;
     m_fRefHigh = window.highAmplitude;
     m_nLastHighEnd = m_nBlocks * m_Settings.m_nBlockLength;
+    m_nFirstNamedEnd = m_nLastHighEnd;
+    m_nLastNamedEnd = m_nLastHighEnd;
+    m_fHighRange[0] = 1.0f;
+    m_fHighRange[1] = -1.0f;
     m_fLastHighFraction = 1.0f;
     m_nLowRun = 0;
     m_fGap = 0.0;
@@ -232,6 +277,9 @@ void cTelephoneReceiver::Confirm(int64_t until)
                 m_fLargestDeviation = std::max({m_fLargestDeviation, std::fabs(hop.lowDeviation), std::fabs(hop.highDeviation)});
                 m_fLowSum += hop.low;
                 m_fHighSum += hop.high;
+                m_nLastNamedEnd = hop.windowEnd;
+                m_fHighRange[0] = std::min(m_fHighRange[0], hop.highDeviation);
+                m_fHighRange[1] = std::max(m_fHighRange[1], hop.highDeviation);
                 if (m_nGlideWindows == 0) {
                     m_fFirstLow = hop.lowDeviation;
                     m_fFirstHigh = hop.highDeviation;
@@ -260,12 +308,14 @@ void cTelephoneReceiver::EndTone(int64_t end)
     if (m_nSame < kMinWindows) return;
     if (static_cast<float>(m_nSame) < m_Settings.m_fValidRatio * static_cast<float>(m_nInside)) return;
     if (static_cast<float>(m_nOther) > m_Settings.m_fMajorityRatio * static_cast<float>(m_nSame + m_nOther)) return;
-    if (IsGlide()) return;
+    if (IsGlide(kGlide)) return;
     // A tone well off its frequencies must be clean: harmonics of a voice
     // that pass for a key sit off it and share the band with the others.
     if (m_fLargestDeviation >= kOffTone && m_fShareSum < kOffToneShare * static_cast<double>(m_nSame)) return;
+    const float lowDb = AmplitudeToDb(m_fLowSum / m_nSame), highDb = AmplitudeToDb(m_fHighSum / m_nSame);
+    if (highDb - lowDb <= -kReverseTwistDb && !IsKeyLike(end)) return;
     if (m_Sink == nullptr) return;
-    sToneEvent event{m_nSymbol, m_nStart, end, AmplitudeToDb(m_fLowSum / m_nSame), AmplitudeToDb(m_fHighSum / m_nSame)};
+    sToneEvent event{m_nSymbol, m_nStart, end, lowDb, highDb};
     m_Sink(m_pContext, event);
 }
 
@@ -308,7 +358,17 @@ sWindowResult cTelephoneReceiver::AnalyseNewestWindow() const
     return m_Window.Analyse(re, im, power);
 }
 
-bool cTelephoneReceiver::IsGlide() const
+bool cTelephoneReceiver::IsKeyLike(int64_t end) const
+{
+    const int64_t n = m_Settings.m_nBlockLength;
+    if (m_nFirstNamedEnd - m_nSoundStart > kLeadBlocks * n) return false;
+    if (m_nLastNamedEnd < end - kTailBlocks * n) return false;
+    if (m_fHighRange[1] - m_fHighRange[0] > kSteadyRange) return false;
+    if (IsGlide(kSteadyGlide)) return false;
+    return m_fShareSum >= kReverseTwistShare * static_cast<double>(m_nSame);
+}
+
+bool cTelephoneReceiver::IsGlide(float least) const
 {
     // Both frequencies moving the same way by about the same fraction:
     // two harmonics of one gliding pitch, as in voiced speech. A key's two
@@ -318,7 +378,7 @@ bool cTelephoneReceiver::IsGlide() const
     if (low * high <= 0.0f) return false;
     const float smaller = std::min(std::fabs(low), std::fabs(high));
     const float larger = std::max(std::fabs(low), std::fabs(high));
-    return smaller >= kGlide && std::fabs(low - high) <= kGlideAgreement * larger;
+    return smaller >= least && std::fabs(low - high) <= kGlideAgreement * larger;
 }
 
 void cTelephoneReceiver::OnBlock()
@@ -341,7 +401,12 @@ void cTelephoneReceiver::OnBlock()
         if (!window.startable) return;
         if (BlockFraction(newest, window.row, window.column, window.lowAmplitude, window.highAmplitude) < kHighFraction)
             return;
-        StartTone(window, FindStart(window));
+        // A key sounds at most kLeadBlocks before its first window names
+        // it; sound from further back is something else's (a voice, noise
+        // under the key), and the tone starts after the nearest weak block.
+        int64_t nearest = 0;
+        const int64_t sound = FindStart(window, &nearest);
+        StartTone(window, blockEnd - sound <= kLeadBlocks * n ? sound : nearest, sound);
         PushHop(window, blockEnd);
     } else if (judge) {
         const sWindowResult window = AnalyseNewestWindow();
@@ -351,7 +416,7 @@ void cTelephoneReceiver::OnBlock()
                 const int64_t first = newest - (kSwitchWindows - 1) * kHopBlocks;
                 const int64_t change = std::max(m_nStart, (first - kWindowBlocks / 2 + 1) * n);
                 EndTone(change);
-                StartTone(window, change);
+                StartTone(window, change, change);
             }
         } else {
             m_nOtherRun = 0;

@@ -6,7 +6,9 @@
 // stream into tones by the level of the key's two frequencies block by
 // block: it bridges short breaks, separates tones at longer gaps or at a
 // change of key, and judges each finished tone by its duration and by how
-// many of its windows named its key.
+// many of its windows named its key; a tone that looks like a voice's
+// harmonics (gliding, or its high tone well below its low one) must also
+// start, end and hold its frequencies as a key does.
 #ifndef DTMF_DECODER_TELEPHONE_TELEPHONE_RECEIVER_H
 #define DTMF_DECODER_TELEPHONE_TELEPHONE_RECEIVER_H
 
@@ -63,12 +65,18 @@ private:
     void RemoveDialTone();
     void PushHop(const sWindowResult& window, int64_t blockEnd);
     float BlockFraction(int64_t block, int row, int column, float low, float high) const;
-    void StartTone(const sWindowResult& window, int64_t start);
+    void StartTone(const sWindowResult& window, int64_t start, int64_t soundStart);
     void EndTone(int64_t end);
     void Confirm(int64_t until);
-    int64_t FindStart(const sWindowResult& window) const;
+    // Where the sound of the key the window names began; *nearest: after
+    // the nearest weak block.
+    int64_t FindStart(const sWindowResult& window, int64_t* nearest) const;
     bool NewestBlockMayStart() const;
-    bool IsGlide() const;
+    // Whether both frequencies moved the same way by least or more.
+    bool IsGlide(float least) const;
+    // Whether a tone ending at end shows a key's traits beyond its two
+    // frequencies: named from its start to its end, steady and clean.
+    bool IsKeyLike(int64_t end) const;
 
     cTelephoneSettings m_Settings;
     cGoertzelBank m_Bank;
@@ -91,6 +99,7 @@ private:
     int32_t m_nSymbol = -1;
     int32_t m_nRow = 0, m_nColumn = 0;
     int64_t m_nStart = 0;
+    int64_t m_nSoundStart = 0;  // where FindStart put its sound's start
     float m_fRefLow = 0.0f, m_fRefHigh = 0.0f;
     int64_t m_nLastHighEnd = 0;
     float m_fLastHighFraction = 1.0f;
@@ -105,6 +114,11 @@ private:
     double m_fShareSum = 0.0;     // the counted windows' power shares
     float m_fLargestDeviation = 0.0f;
     float m_fFirstLow = 0.0f, m_fFirstHigh = 0.0f, m_fLastLow = 0.0f, m_fLastHigh = 0.0f;
+    // Where the first window naming the tone ended (when it started) and
+    // the last counted one; the counted windows' high frequency, least and
+    // most, as a fraction off nominal.
+    int64_t m_nFirstNamedEnd = 0, m_nLastNamedEnd = 0;
+    float m_fHighRange[2] = {};
     sHop m_Pending[kPending] = {};
     int32_t m_nPendingHead = 0, m_nPendingCount = 0;
 };

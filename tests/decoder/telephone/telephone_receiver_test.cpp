@@ -160,6 +160,27 @@ TEST_F(TelephoneTest, TimingShortToneGapBreakChangeOfKeyAndLongPress)
     }
 }
 
+// 941 and 1209 Hz beat within a block: with a few dB of twist the weaker
+// tone's bin dips in single blocks, which is no break and must not cut a
+// short press's start (and with it the press) short.
+TEST_F(TelephoneTest, ShortPressesOfTonesThatBeatWithinABlockAreTaken)
+{
+    // Onsets (samples after the block grid) and phases that put a dip in
+    // the block before the first window naming the key.
+    const std::pair<int, double> kOnsets[] = {{3, 3.5}, {6, 0.0}, {9, 4.9}, {12, 1.4}, {18, 2.8}};
+    for (double twist : {-3.8, 3.8}) {
+        for (double ms : {40.0, 44.0}) {
+            for (const auto& onset : kOnsets) {
+                SCOPED_TRACE(std::to_string(twist) + " dB, " + std::to_string(ms) + " ms, onset " +
+                             std::to_string(onset.first));
+                const Signal lead = Silence(8000, 100.0 + onset.first / 8.0);
+                const Signal press = Pair('*', 8000, ms, -16.0, -16.0 + twist, onset.second);
+                EXPECT_EQ(Decode(Join({lead, press, Silence(8000, 100)}), 8000), "*");
+            }
+        }
+    }
+}
+
 Signal Tones(int rate, double seconds, std::initializer_list<std::pair<double, double>> hzAndDb)
 {
     Signal x(static_cast<std::size_t>(rate * seconds), 0.0);
@@ -215,6 +236,58 @@ TEST_F(TelephoneTest, NoiseAloneAndGlidingHarmonicsGiveNothingAndKeysSurviveNois
     std::normal_distribution<double> weak(0.0, std::sqrt(std::pow(10.0, -2.0) / 2.0) * 0.316);
     for (double& v : presses) v += weak(random);
     EXPECT_EQ(Decode(presses, 8000), keys);
+}
+
+// Vowels whose first two formants sit on a key's two frequencies: each
+// syllable a pitch of 80 to 260 Hz, gliding a little and jittering from
+// period to period, its harmonics weighted by narrow formants, the second
+// formant's 6 to 12 dB below the first as in a voice; between the
+// syllables short silences.
+Signal Vowels(int rate, double seconds, unsigned seed)
+{
+    static const double kRows[] = {697, 770, 852, 941};
+    static const double kColumns[] = {1209, 1336, 1477, 1633};
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto uniform = [&](double low, double high) { return low + (high - low) * unit(random); };
+    Signal x;
+    while (x.size() < static_cast<std::size_t>(rate * seconds)) {
+        const auto length = static_cast<std::size_t>(uniform(0.08, 0.35) * rate);
+        const double formant[2] = {kRows[random() % 4] * uniform(0.97, 1.03), kColumns[random() % 4] * uniform(0.97, 1.03)};
+        const double weight[2] = {1.0, std::pow(10.0, -uniform(6.0, 12.0) / 20.0)};
+        const double width[2] = {60.0, 100.0};
+        const double level = std::pow(10.0, -uniform(15.0, 40.0) / 20.0);
+        double pitch = uniform(80.0, 260.0), phase = 0.0, jitter = 1.0;
+        const double glide = std::pow(uniform(0.95, 1.05), 1.0 / static_cast<double>(length));
+        for (std::size_t i = 0; i < length; ++i) {
+            pitch *= glide;
+            phase += 2 * kPi * pitch * jitter / rate;
+            if (phase >= 2 * kPi) {
+                phase -= 2 * kPi;
+                jitter = uniform(0.99, 1.01);
+            }
+            double v = 0.0;
+            for (int k = 1; k * pitch < 0.45 * rate; ++k)
+                for (int f = 0; f < 2; ++f) {
+                    const double off = (k * pitch - formant[f]) / (width[f] / 2.0);
+                    v += weight[f] / std::sqrt(1.0 + off * off) * std::sin(k * phase);
+                }
+            x.push_back(level * std::sin(kPi * static_cast<double>(i) / static_cast<double>(length)) * v);
+        }
+        x.resize(x.size() + static_cast<std::size_t>(uniform(0.0, 0.1) * rate), 0.0);
+    }
+    return x;
+}
+
+// A receiver that takes any pair within its window and twist finds keys in
+// these: the pairs whose high tone is well below the low one are told from
+// keys by how they start, end, hold their frequencies and share the band.
+TEST_F(TelephoneTest, VowelsWithTheirFormantsOnAKeyGiveNothing)
+{
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(seed);
+        EXPECT_EQ(Decode(Vowels(8000, 60, seed), 8000), "");
+    }
 }
 
 TEST_F(TelephoneTest, AnyChunkingGivesTheSameSymbols)

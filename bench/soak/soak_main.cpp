@@ -131,12 +131,12 @@ Memory ReadMemory()
 // that matches none of the next few outstanding as invented.
 class Checker {
 public:
-    Checker(int64_t timeoutPairs, const dtmf_soak::Traffic& traffic, int rate)
+    Checker(int64_t timeoutPairs, const dtmf::soak::Traffic& traffic, int rate)
         : m_nTimeout(timeoutPairs), m_Traffic(traffic), m_nRate(rate)
     {
     }
 
-    void Sent(const dtmf_soak::SentSymbol& s) { m_Outstanding.push_back(s); }
+    void Sent(const dtmf::soak::SentSymbol& s) { m_Outstanding.push_back(s); }
 
     void Received(const DTMF_SymbolEvent& event)
     {
@@ -182,7 +182,7 @@ public:
     int64_t MaxLatency() const { return m_nMaxLatency; }
 
 private:
-    void Report(const char* what, const dtmf_soak::SentSymbol& s)
+    void Report(const char* what, const dtmf::soak::SentSymbol& s)
     {
         if (Errors() < 50)
             std::printf("  %s symbol %d ending at pair %lld: %.1f ms after %.0f ms of silence, %.1f dB, twist %.1f dB,"
@@ -196,10 +196,10 @@ private:
     }
 
     int64_t m_nTimeout;
-    const dtmf_soak::Traffic& m_Traffic;
+    const dtmf::soak::Traffic& m_Traffic;
     int64_t m_nRate;
     int64_t m_nNow = 0;
-    std::deque<dtmf_soak::SentSymbol> m_Outstanding;
+    std::deque<dtmf::soak::SentSymbol> m_Outstanding;
     int64_t m_nReceived = 0, m_nMatched = 0, m_nMissed = 0, m_nInvented = 0;
     int64_t m_nMaxLatency = 0;
     int64_t m_nLate = 0;
@@ -236,13 +236,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    dtmf_soak::Traffic traffic(o.rate, o.width, o.seed, o.minToneMs, o.maxToneMs, o.mono, o.speech);
+    dtmf::soak::Traffic traffic(o.rate, o.width, o.seed, o.minToneMs, o.maxToneMs, o.mono, o.speech);
     // A symbol is missed when a later one arrives first, or when it has not
     // arrived 40 s after its tone (longer than any silence of the traffic).
     Checker checker(40LL * o.rate, traffic, o.rate);
     std::vector<uint8_t> chunk;
     chunk.reserve(static_cast<std::size_t>(o.maxChunk) * (o.mono ? 1 : 2) * o.width);
-    std::vector<dtmf_soak::SentSymbol> sent;
+    std::vector<dtmf::soak::SentSymbol> sent;
     sent.reserve(4096);
     const std::vector<uint8_t> silence(static_cast<std::size_t>(4096) * (o.mono ? 1 : 2) * o.width, 0);
     const bool replay = o.replayFrom >= 0;
@@ -288,7 +288,7 @@ int main(int argc, char** argv)
             if (pairs == 0) return;
         }
         traffic.Generate(pairs, chunk, sent);
-        for (const dtmf_soak::SentSymbol& s : sent) {
+        for (const dtmf::soak::SentSymbol& s : sent) {
             checker.Sent(s);
             if (replay)
                 std::printf("  sent symbol %d ending at pair %lld (%.1f ms)\n", s.symbol, static_cast<long long>(s.endPair),

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace dtmf_soak {
+namespace dtmf::soak {
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
@@ -249,4 +249,4 @@ void Traffic::Generate(int32_t pairs, std::vector<uint8_t>& out, std::vector<Sen
     }
 }
 
-}  // namespace dtmf_soak
+}  // namespace dtmf::soak

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace dtmf_soak {
+namespace dtmf::soak {
 
 // A symbol the traffic sent, and the pair index where its tone ended.
 struct SentSymbol {
@@ -118,6 +118,6 @@ private:
     int64_t m_nPlayed = 0;
 };
 
-}  // namespace dtmf_soak
+}  // namespace dtmf::soak
 
 #endif

@@ -53,6 +53,12 @@ constexpr int64_t kTailBlocks = 1;
 constexpr float kSteadyRange = 0.011f;
 constexpr float kSteadyGlide = 0.0015f;
 constexpr double kReverseTwistShare = 0.87;
+// A pair whose high tone is kStrongReverseTwistDb or more below its low one
+// and that measures under kTwistedMinToneMs sits near two limits at once, as
+// a short voiced syllable does. Keys of 40 ms must be taken whatever their
+// twist within the limits; with such twist they measure 37 ms and more.
+constexpr float kStrongReverseTwistDb = 6.0f;
+constexpr int64_t kTwistedMinToneMs = 36;
 constexpr int64_t kDialCheckBlocks = 4;
 constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
 
@@ -314,6 +320,9 @@ void cTelephoneReceiver::EndTone(int64_t end)
     if (m_fLargestDeviation >= kOffTone && m_fShareSum < kOffToneShare * static_cast<double>(m_nSame)) return;
     const float lowDb = AmplitudeToDb(m_fLowSum / m_nSame), highDb = AmplitudeToDb(m_fHighSum / m_nSame);
     if (highDb - lowDb <= -kReverseTwistDb && !IsKeyLike(end)) return;
+    if (highDb - lowDb <= -kStrongReverseTwistDb &&
+        duration * 1000 < kTwistedMinToneMs * static_cast<int64_t>(m_Settings.m_nSampleRate))
+        return;
     if (m_Sink == nullptr) return;
     sToneEvent event{m_nSymbol, m_nStart, end, lowDb, highDb};
     m_Sink(m_pContext, event);

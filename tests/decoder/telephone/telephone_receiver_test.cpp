@@ -129,6 +129,22 @@ TEST_F(TelephoneTest, TwistOfEightDbHighWeakerAndFourDbLowWeakerIsTaken)
     }
 }
 
+// A short pair with its high tone far below its low one is how a voiced
+// syllable looks: such a pair is refused when short, but from 40 ms taken
+// (a flat pair as short is taken).
+TEST_F(TelephoneTest, ShortPressesWithStrongTwistHighWeakerAreTakenFromFortyMs)
+{
+    for (char s : std::string("1590D*")) {
+        for (double onset : {0.0, 0.75, 1.5, 2.25}) {
+            SCOPED_TRACE(std::string(1, s) + " onset " + std::to_string(onset));
+            const Signal lead = Silence(8000, 100.0 + onset);
+            EXPECT_EQ(Decode(Join({lead, Pair(s, 8000, 40, -12, -20), Silence(8000, 100)}), 8000), std::string(1, s));
+            EXPECT_EQ(Decode(Join({lead, Pair(s, 8000, 32, -12, -12), Silence(8000, 100)}), 8000), std::string(1, s));
+            EXPECT_EQ(Decode(Join({lead, Pair(s, 8000, 32, -12, -20), Silence(8000, 100)}), 8000), "");
+        }
+    }
+}
+
 TEST_F(TelephoneTest, LevelsFromThreeToFortyThreeDbBelowFullScaleAndAWeakPressAfterALoudOne)
 {
     for (double db : {-3.0, -20.0, -43.0}) {

@@ -289,7 +289,7 @@ TEST(CoderSizingTest, FreeReturnsToTheEmptyState)
 
 // --- Synthesis -----------------------------------------------------------
 
-// The tone of code at level a (unit full scale) as the definition describes
+// The tone of code at level a (unit full scale) as the coder's rule gives
 // it: an envelope from a/100 rising by 1.098 per sample up to a over samples
 // 0..50, falling by 0.981 over the ramp and by 0.5 over its last ten
 // samples, applied to two sines that start at phase 0.

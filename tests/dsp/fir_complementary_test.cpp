@@ -71,7 +71,7 @@ TEST_F(FirComplementaryTest, ImpulseGivesTheTableAndItsComplement)
     }
 }
 
-TEST_F(FirComplementaryTest, MatchesTheDefinitionBitForBit)
+TEST_F(FirComplementaryTest, MatchesTheStraightforwardSumsBitForBit)
 {
     // An even length too: its delay is (N - 1) / 2 rounded down.
     const std::vector<float> table = dtmf_test::Noise(10, 11);

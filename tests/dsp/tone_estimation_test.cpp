@@ -41,7 +41,7 @@ void ExpectSameBits(const Results& a, const Results& b)
 }
 
 // The estimator written out on a plain array, one call of the stream per
-// entry of pieces, as the definition of the measurement.
+// entry of pieces.
 class ReferenceEstimator {
 public:
     ReferenceEstimator(const float* c, int taps, int blockLength, const std::vector<float>& x)

@@ -373,7 +373,7 @@ TEST_F(TelephoneTest, RecordsItCannotHonourAreRefused)
         [](::cDTMFparameters& p) { p.m_fMinToneLevel = 1.0f; },
         [](::cDTMFparameters& p) { p.m_fSilenceLevel = -40.0f; },  // above the weakest tone
         [](::cDTMFparameters& p) { p.m_fMaxTwist = 3.0f; },
-        [](::cDTMFparameters& p) { p.m_fReserved = 30.0f; },        // the definition's default
+        [](::cDTMFparameters& p) { p.m_fReserved = 30.0f; },        // the standard record's default
         [](::cDTMFparameters& p) { p.m_fGoodFreqDeviation = 4.0f; },  // above the largest
         [](::cDTMFparameters& p) { p.m_fMaxFreqDeviation = 6.0f; },
         [](::cDTMFparameters& p) { p.m_fValidBlockRatio = 1.5f; },

@@ -90,7 +90,7 @@ protected:
     void TearDown() override { dtmf::allocation_testing::Reset(); }
 };
 
-TEST_F(ToneEstimationTest, MatchesTheDefinitionBitForBit)
+TEST_F(ToneEstimationTest, MatchesThePlainEstimatorBitForBit)
 {
     // Random taps and input: any slip in alignment, carry-over or
     // normalisation shows in the bits. The last call is not a whole block.

@@ -16,7 +16,7 @@
 
 #include "dtmf.h"
 
-namespace dtmf_bench {
+namespace dtmf::bench {
 
 // The symbols of the stream, in order; a pause code is one symbol slot of
 // silence.
@@ -133,6 +133,6 @@ inline void ReportThroughput(benchmark::State& state, double samples_per_iterati
     if (cpu_seconds > 0.0 && samples > 0.0) state.counters["cycles"] = CoreClockHz() * cpu_seconds / samples;
 }
 
-}  // namespace dtmf_bench
+}  // namespace dtmf::bench
 
 #endif

@@ -29,22 +29,22 @@ namespace {
 
 constexpr int32_t kRate = 44100;
 
-const dtmf_bench::Stream& SharedStream()
+const dtmf::bench::Stream& SharedStream()
 {
     // Made on first use, which Setup runs before any thread starts.
-    static const dtmf_bench::Stream stream = dtmf_bench::RealisticStream(kRate, 2);
+    static const dtmf::bench::Stream stream = dtmf::bench::RealisticStream(kRate, 2);
     return stream;
 }
 
 void LoadModule(const benchmark::State&)
 {
-    dtmf_bench::ModuleSession::Start();
+    dtmf::bench::ModuleSession::Start();
     SharedStream();
 }
 
 void UnloadModule(const benchmark::State&)
 {
-    dtmf_bench::ModuleSession::Stop();
+    dtmf::bench::ModuleSession::Stop();
 }
 
 int32_t CreateDecoder(int32_t options = 0)
@@ -58,7 +58,7 @@ int32_t CreateDecoder(int32_t options = 0)
 
 void BM_PerCall_Decoder(benchmark::State& state)
 {
-    const dtmf_bench::Stream& stream = SharedStream();
+    const dtmf::bench::Stream& stream = SharedStream();
     const int32_t chunk = static_cast<int32_t>(state.range(0));
     const int32_t decoder = CreateDecoder();
     const int32_t end = stream.pairs - chunk;
@@ -87,7 +87,7 @@ BENCHMARK(BM_PerCall_Lookup)->Setup(LoadModule)->Teardown(UnloadModule);
 
 void BM_Scaling_Decoder(benchmark::State& state)
 {
-    const dtmf_bench::Stream& stream = SharedStream();
+    const dtmf::bench::Stream& stream = SharedStream();
     const int32_t chunk = kRate / 100;
     const int32_t decoder = CreateDecoder(static_cast<int32_t>(state.range(0)));
     int32_t detected = 0;

@@ -34,9 +34,9 @@ void BM_Throughput_Decoder(benchmark::State& state)
     const int32_t rate = static_cast<int32_t>(state.range(0));
     const int16_t width = static_cast<int16_t>(state.range(1) / 8 == 3 ? 4 : 2);
     const auto input = static_cast<Input>(state.range(2));
-    const dtmf_bench::ModuleSession module;
-    const dtmf_bench::Stream stream = dtmf_bench::RealisticStream(rate, width, input != kStereo);
-    const std::vector<uint8_t> words = input == kMono ? dtmf_bench::Channel0Words(stream) : stream.words;
+    const dtmf::bench::ModuleSession module;
+    const dtmf::bench::Stream stream = dtmf::bench::RealisticStream(rate, width, input != kStereo);
+    const std::vector<uint8_t> words = input == kMono ? dtmf::bench::Channel0Words(stream) : stream.words;
     const int32_t chunk = rate / 100;
     const std::size_t frameBytes = (input == kMono ? 1 : 2) * static_cast<std::size_t>(width);
     ::cDTMFparameters p;
@@ -47,16 +47,16 @@ void BM_Throughput_Decoder(benchmark::State& state)
     int32_t detected = 0;
     double cpu = 0.0;
     for (auto _ : state) {
-        const double start = dtmf_bench::ThreadCpuSeconds();
+        const double start = dtmf::bench::ThreadCpuSeconds();
         for (int32_t done = 0; done < stream.pairs; done += chunk) {
             const int32_t n = stream.pairs - done < chunk ? stream.pairs - done : chunk;
             benchmark::DoNotOptimize(DTMF_Decoder(decoder, words.data() + static_cast<std::size_t>(done) * frameBytes, n));
         }
         detected = 0;
         for (int32_t s; (s = DTMF_PopSymbolFromReceiveBuffer(decoder, nullptr)) >= 0;) ++detected;
-        cpu += dtmf_bench::ThreadCpuSeconds() - start;
+        cpu += dtmf::bench::ThreadCpuSeconds() - start;
     }
-    dtmf_bench::ReportThroughput(state, stream.pairs, rate, cpu, "pairs_per_s");
+    dtmf::bench::ReportThroughput(state, stream.pairs, rate, cpu, "pairs_per_s");
     state.counters["symbols"] = detected;
     DTMF_DeleteObject(decoder);
 }
@@ -74,8 +74,8 @@ BENCHMARK(BM_Throughput_Decoder)
 // The clock the cycle counts are based on.
 void BM_Throughput_CoreClock(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(dtmf_bench::CoreClockHz());
-    state.counters["GHz"] = dtmf_bench::CoreClockHz() * 1e-9;
+    for (auto _ : state) benchmark::DoNotOptimize(dtmf::bench::CoreClockHz());
+    state.counters["GHz"] = dtmf::bench::CoreClockHz() * 1e-9;
 }
 BENCHMARK(BM_Throughput_CoreClock)->Iterations(1);
 

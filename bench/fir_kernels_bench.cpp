@@ -29,7 +29,7 @@ void Kernel(benchmark::State& state, int factor, bool copies, bool portable)
     const int column = 100 + static_cast<int>(state.range(0));
     double cpu = 0.0;
     for (auto _ : state) {
-        const double start = dtmf_bench::ThreadCpuSeconds();
+        const double start = dtmf::bench::ThreadCpuSeconds();
         for (int k = 0; k < 100; ++k) {
             if (portable)
                 dtmf::fir_kernels::PolyphasePortable(dtmf::BandpassCoefficients, taps, factor, rows, stride, copyStride, column, count, out);
@@ -37,10 +37,10 @@ void Kernel(benchmark::State& state, int factor, bool copies, bool portable)
                 dtmf::FirSumsPolyphase(dtmf::BandpassCoefficients, taps, factor, rows, stride, copyStride, column, count, out);
             benchmark::DoNotOptimize(out);
         }
-        cpu += dtmf_bench::ThreadCpuSeconds() - start;
+        cpu += dtmf::bench::ThreadCpuSeconds() - start;
     }
     const double macs = 100.0 * taps * count * static_cast<double>(state.iterations());
-    state.counters["macs_per_cycle"] = macs / (cpu * dtmf_bench::CoreClockHz());
+    state.counters["macs_per_cycle"] = macs / (cpu * dtmf::bench::CoreClockHz());
 }
 
 void BM_FirKernel_Linear_Unaligned(benchmark::State& s) { Kernel(s, 1, false, false); }

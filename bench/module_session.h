@@ -8,7 +8,7 @@
 
 #include "interface/module_state.h"
 
-namespace dtmf_bench {
+namespace dtmf::bench {
 
 class ModuleSession {
 public:
@@ -29,6 +29,6 @@ public:
     }
 };
 
-}  // namespace dtmf_bench
+}  // namespace dtmf::bench
 
 #endif

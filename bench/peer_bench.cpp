@@ -33,23 +33,23 @@ void BM_Throughput_Coder(benchmark::State& state)
 {
     const int32_t rate = static_cast<int32_t>(state.range(0));
     const int16_t width = static_cast<int16_t>(state.range(1) / 8 == 3 ? 4 : 2);
-    const dtmf_bench::ModuleSession module;
+    const dtmf::bench::ModuleSession module;
     ::cDTMFparameters p;
     DTMF_DefaultParameters(&p);
     p.m_nSampleRate = rate;
     p.m_nBytePerOUTSample = width;
-    const std::vector<int32_t> codes = dtmf_bench::StreamCodes();
+    const std::vector<int32_t> codes = dtmf::bench::StreamCodes();
     double samples = 0.0;
     double cpu = 0.0;
     for (auto _ : state) {
-        const double start = dtmf_bench::ThreadCpuSeconds();
+        const double start = dtmf::bench::ThreadCpuSeconds();
         const int32_t coder = DTMF_CreateCoder(static_cast<int32_t>(codes.size()), codes.data(), &p);
         benchmark::DoNotOptimize(DTMF_GenerateSignal(coder));
         samples = static_cast<double>(DTMF_GetOutputBufferSize(coder) / width);
         DTMF_DeleteObject(coder);
-        cpu += dtmf_bench::ThreadCpuSeconds() - start;
+        cpu += dtmf::bench::ThreadCpuSeconds() - start;
     }
-    dtmf_bench::ReportThroughput(state, samples, rate, cpu, "samples_per_s");
+    dtmf::bench::ReportThroughput(state, samples, rate, cpu, "samples_per_s");
 }
 BENCHMARK(BM_Throughput_Coder)
     ->ArgNames({"rate", "bits"})
@@ -79,16 +79,16 @@ void RunTelephone(benchmark::State& state, const void* words, int32_t frames, in
     int32_t detected = 0;
     double cpu = 0.0;
     for (auto _ : state) {
-        const double start = dtmf_bench::ThreadCpuSeconds();
+        const double start = dtmf::bench::ThreadCpuSeconds();
         for (int32_t done = 0; done < frames; done += chunk) {
             const int32_t n = frames - done < chunk ? frames - done : chunk;
             benchmark::DoNotOptimize(DTMF_Decoder(decoder, bytes + static_cast<std::size_t>(done) * frameBytes, n));
         }
         detected = 0;
         for (int32_t sym; (sym = DTMF_PopSymbolFromReceiveBuffer(decoder, nullptr)) >= 0;) ++detected;
-        cpu += dtmf_bench::ThreadCpuSeconds() - start;
+        cpu += dtmf::bench::ThreadCpuSeconds() - start;
     }
-    dtmf_bench::ReportThroughput(state, frames, rate, cpu, mono ? "samples_per_s" : "pairs_per_s");
+    dtmf::bench::ReportThroughput(state, frames, rate, cpu, mono ? "samples_per_s" : "pairs_per_s");
     state.counters["symbols"] = detected;
     DTMF_DeleteObject(decoder);
 }
@@ -97,8 +97,8 @@ void RunTelephone(benchmark::State& state, const void* words, int32_t frames, in
 // input of BM_Throughput_SpanDSP_Soxr44k1.
 void BM_Throughput_Telephone_Stereo44k1(benchmark::State& state)
 {
-    const dtmf_bench::ModuleSession module;
-    const dtmf_bench::Stream s = dtmf_bench::RealisticStream(44100, 2);
+    const dtmf::bench::ModuleSession module;
+    const dtmf::bench::Stream s = dtmf::bench::RealisticStream(44100, 2);
     RunTelephone(state, s.words.data(), s.pairs, 44100, false);
 }
 BENCHMARK(BM_Throughput_Telephone_Stereo44k1)->Unit(benchmark::kMillisecond);
@@ -116,9 +116,9 @@ std::vector<int16_t> PeerContent()
 {
     std::vector<int16_t> out;
 #if DTMF_BENCH_HAVE_SOXR
-    const dtmf_bench::Stream s = [] {
-        const dtmf_bench::ModuleSession module;
-        return dtmf_bench::RealisticStream(44100, 2);
+    const dtmf::bench::Stream s = [] {
+        const dtmf::bench::ModuleSession module;
+        return dtmf::bench::RealisticStream(44100, 2);
     }();
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
     out.resize(s.difference.size() * kPeerRate / 44100 + 1000);
@@ -129,7 +129,7 @@ std::vector<int16_t> PeerContent()
 #else
     dtmf_tx_state_t* tx = dtmf_tx_init(nullptr);
     dtmf_tx_set_timing(tx, 40, 40);
-    const std::string digits = dtmf_bench::StreamDigits();
+    const std::string digits = dtmf::bench::StreamDigits();
     dtmf_tx_put(tx, digits.c_str(), -1);
     int16_t block[kPeerChunk];
     for (int n; (n = dtmf_tx(tx, block, kPeerChunk)) > 0;) out.insert(out.end(), block, block + n);
@@ -156,7 +156,7 @@ void BM_Throughput_SpanDSP_Rx8k(benchmark::State& state)
     int detected = 0;
     double cpu = 0.0;
     for (auto _ : state) {
-        const double start = dtmf_bench::ThreadCpuSeconds();
+        const double start = dtmf::bench::ThreadCpuSeconds();
         dtmf_rx_state_t* rx = dtmf_rx_init(nullptr, nullptr, nullptr);
         for (int done = 0; done < total; done += kPeerChunk) {
             const int n = total - done < kPeerChunk ? total - done : kPeerChunk;
@@ -164,9 +164,9 @@ void BM_Throughput_SpanDSP_Rx8k(benchmark::State& state)
         }
         detected = CountDigits(rx);
         dtmf_rx_free(rx);
-        cpu += dtmf_bench::ThreadCpuSeconds() - start;
+        cpu += dtmf::bench::ThreadCpuSeconds() - start;
     }
-    dtmf_bench::ReportThroughput(state, total, kPeerRate, cpu, "samples_per_s");
+    dtmf::bench::ReportThroughput(state, total, kPeerRate, cpu, "samples_per_s");
     state.counters["symbols"] = detected;
 }
 BENCHMARK(BM_Throughput_SpanDSP_Rx8k)->Unit(benchmark::kMillisecond);
@@ -176,7 +176,7 @@ BENCHMARK(BM_Throughput_SpanDSP_Rx8k)->Unit(benchmark::kMillisecond);
 void BM_Throughput_Telephone_Mono8k(benchmark::State& state)
 {
     const std::vector<int16_t> content = PeerContent();
-    const dtmf_bench::ModuleSession module;
+    const dtmf::bench::ModuleSession module;
     RunTelephone(state, content.data(), static_cast<int32_t>(content.size()), kPeerRate, true);
 }
 BENCHMARK(BM_Throughput_Telephone_Mono8k)->Unit(benchmark::kMillisecond);
@@ -184,12 +184,12 @@ BENCHMARK(BM_Throughput_Telephone_Mono8k)->Unit(benchmark::kMillisecond);
 // SpanDSP's generator: the stream's digits at the same timing.
 void BM_Throughput_SpanDSP_Tx8k(benchmark::State& state)
 {
-    const std::string digits = dtmf_bench::StreamDigits();
+    const std::string digits = dtmf::bench::StreamDigits();
     std::vector<int16_t> out(static_cast<std::size_t>(kPeerRate) * 4);
     double samples = 0.0;
     double cpu = 0.0;
     for (auto _ : state) {
-        const double start = dtmf_bench::ThreadCpuSeconds();
+        const double start = dtmf::bench::ThreadCpuSeconds();
         dtmf_tx_state_t* tx = dtmf_tx_init(nullptr);
         dtmf_tx_set_timing(tx, 40, 40);
         dtmf_tx_put(tx, digits.c_str(), -1);
@@ -198,9 +198,9 @@ void BM_Throughput_SpanDSP_Tx8k(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         dtmf_tx_free(tx);
         samples = made;
-        cpu += dtmf_bench::ThreadCpuSeconds() - start;
+        cpu += dtmf::bench::ThreadCpuSeconds() - start;
     }
-    dtmf_bench::ReportThroughput(state, samples, kPeerRate, cpu, "samples_per_s");
+    dtmf::bench::ReportThroughput(state, samples, kPeerRate, cpu, "samples_per_s");
 }
 BENCHMARK(BM_Throughput_SpanDSP_Tx8k)->Unit(benchmark::kMicrosecond);
 
@@ -213,8 +213,8 @@ void BM_Throughput_SpanDSP_Soxr44k1(benchmark::State& state)
 {
     constexpr int kRate = 44100;
     constexpr int kChunk = kRate / 100;
-    const dtmf_bench::ModuleSession module;
-    const dtmf_bench::Stream s = dtmf_bench::RealisticStream(kRate, 2);
+    const dtmf::bench::ModuleSession module;
+    const dtmf::bench::Stream s = dtmf::bench::RealisticStream(kRate, 2);
     const auto* words = reinterpret_cast<const int16_t*>(s.words.data());
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
     float mono[kChunk];
@@ -222,7 +222,7 @@ void BM_Throughput_SpanDSP_Soxr44k1(benchmark::State& state)
     int detected = 0;
     double cpu = 0.0;
     for (auto _ : state) {
-        const double start = dtmf_bench::ThreadCpuSeconds();
+        const double start = dtmf::bench::ThreadCpuSeconds();
         soxr_t soxr = soxr_create(kRate, kPeerRate, 1, nullptr, &io, nullptr, nullptr);
         dtmf_rx_state_t* rx = dtmf_rx_init(nullptr, nullptr, nullptr);
         for (int done = 0; done < s.pairs; done += kChunk) {
@@ -236,9 +236,9 @@ void BM_Throughput_SpanDSP_Soxr44k1(benchmark::State& state)
         detected = CountDigits(rx);
         dtmf_rx_free(rx);
         soxr_delete(soxr);
-        cpu += dtmf_bench::ThreadCpuSeconds() - start;
+        cpu += dtmf::bench::ThreadCpuSeconds() - start;
     }
-    dtmf_bench::ReportThroughput(state, s.pairs, kRate, cpu, "pairs_per_s");
+    dtmf::bench::ReportThroughput(state, s.pairs, kRate, cpu, "pairs_per_s");
     state.counters["symbols"] = detected;
 }
 BENCHMARK(BM_Throughput_SpanDSP_Soxr44k1)->Unit(benchmark::kMillisecond);

@@ -33,7 +33,7 @@ namespace dtmf {
 namespace quality {
 namespace {
 
-using dtmf_bench::ModuleSession;
+using dtmf::bench::ModuleSession;
 
 constexpr double kSpeechSegmentS = 75.0;  // eight voices: ten minutes
 

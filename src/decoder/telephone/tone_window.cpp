@@ -148,6 +148,7 @@ void cToneWindow::Free()
 
 
 namespace {
+bool g_bAnalyseFully = false;
 typedef float Lanes __attribute__((vector_size(32)));  // the compiler's own vectors
 
 DTMF_ALWAYS_INLINE void ZoomBody(const float* rampRe, const float* rampIm, int bin, const float* const* re,
@@ -232,8 +233,9 @@ void cToneWindow::KeySums(const float* const* re, const float* const* im, float*
 
 cToneWindow::sZoom cToneWindow::Zoom(int bin, const float* const* re, const float* const* im) const
 {
-    sHalves halves;
-    ZoomAll(bin, re, im, halves);
+    sZoom zoom{};
+    const sHalves& halves = zoom.halves;
+    ZoomAll(bin, re, im, zoom.halves);
     float magnitude[kSteps];
     for (int step = 0; step < kSteps; ++step) {
         const float r = halves.re[0][step] + halves.re[1][step];
@@ -243,7 +245,8 @@ cToneWindow::sZoom cToneWindow::Zoom(int bin, const float* const* re, const floa
     int best = 0;
     for (int step = 1; step < kSteps; ++step)
         if (magnitude[step] > magnitude[best]) best = step;
-    sZoom zoom{magnitude[best], 0.0f, best, 0.0f};
+    zoom.amplitude = magnitude[best];
+    zoom.step = best;
     float shift = 0.0f;
     if (best > 0 && best < kSteps - 1 && magnitude[best - 1] > 0.0f && magnitude[best + 1] > 0.0f) {
         // A Gaussian through the peak and its neighbours: close to the
@@ -259,12 +262,19 @@ cToneWindow::sZoom cToneWindow::Zoom(int bin, const float* const* re, const floa
         shift = best == 0 ? -1.0f : 1.0f;
     }
     zoom.deviation = static_cast<float>(kStepFraction) * (static_cast<float>(best - kZoomSteps) + shift);
+    zoom.shift = shift;
+    return zoom;
+}
 
+float cToneWindow::Coherence(int bin, const sZoom& zoom) const
+{
     // The halves at the best step, the second turned back by what is left
     // of the offset between the steps: for a steady tone they point the
     // same way. Each half still rejects tones a few hundred Hz away, which
     // single blocks do not.
-    const double left = static_cast<double>(NominalHz(bin)) * kStepFraction * static_cast<double>(shift);
+    const sHalves& halves = zoom.halves;
+    const int best = zoom.step;
+    const double left = static_cast<double>(NominalHz(bin)) * kStepFraction * static_cast<double>(zoom.shift);
     const double turn = -2.0 * kPi * left * m_fHalfSeparation;
     const float cr = static_cast<float>(std::cos(turn)), ci = static_cast<float>(std::sin(turn));
     const float ar = halves.re[0][best], ai = halves.im[0][best];
@@ -272,8 +282,7 @@ cToneWindow::sZoom cToneWindow::Zoom(int bin, const float* const* re, const floa
     const float bi = halves.re[1][best] * ci + halves.im[1][best] * cr;
     const float a = std::sqrt(ar * ar + ai * ai), b = std::sqrt(br * br + bi * bi);
     const float both = std::sqrt((ar + br) * (ar + br) + (ai + bi) * (ai + bi));
-    zoom.coherence = a + b > 0.0f ? both / (a + b) : 0.0f;
-    return zoom;
+    return a + b > 0.0f ? both / (a + b) : 0.0f;
 }
 
 float cToneWindow::BlockBandPower(const float* re, const float* im)
@@ -448,33 +457,54 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
     if (amplitude[row] < gate || amplitude[column] < gate) return result;
     if (amplitude[row] < s.m_fSilenceAmplitude && amplitude[column] < s.m_fSilenceAmplitude) return result;
 
+    // Every check failing leaves no key, and a window without a key is read
+    // for nothing else: so the high tone is zoomed only once the low one
+    // passed its own checks, and the halves are compared last.
+    const bool full = g_bAnalyseFully;
     const sZoom low = Zoom(row, re, im);
-    const sZoom high = Zoom(column, re, im);
     result.lowAmplitude = low.amplitude;
-    result.highAmplitude = high.amplitude;
     result.lowDeviation = low.deviation;
+    // One tone's own checks: its level, its frequency and its lead over
+    // the other tones of its group.
+    const auto passes = [&](const sZoom& zoom, int peak) {
+        if (zoom.amplitude < s.m_fMinToneAmplitude || std::fabs(zoom.deviation) > s.m_fKeepDeviation) return false;
+        const int first = peak < 4 ? 0 : 4;
+        for (int bin = first; bin < first + 4; ++bin)
+            if (bin != peak && amplitude[bin] > kDominance * zoom.amplitude) return false;
+        return true;
+    };
+    if (!full && !passes(low, row)) return result;
+    const sZoom high = Zoom(column, re, im);
+    result.highAmplitude = high.amplitude;
     result.highDeviation = high.deviation;
-
-    if (low.amplitude < s.m_fMinToneAmplitude || high.amplitude < s.m_fMinToneAmplitude) return result;
+    float coherence[2] = {0.0f, 0.0f};
+    if (full) {
+        coherence[0] = Coherence(row, low);
+        coherence[1] = Coherence(column, high);
+    }
+    if (!passes(low, row) || !passes(high, column)) return result;
     if (low.amplitude * low.amplitude + high.amplitude * high.amplitude < s.m_fMinPairPower) return result;
     const float twist = high.amplitude / low.amplitude;
     if (twist < s.m_fMinHighOverLow || twist > s.m_fMaxHighOverLow) return result;
-    if (std::fabs(low.deviation) > s.m_fKeepDeviation || std::fabs(high.deviation) > s.m_fKeepDeviation) return result;
-    for (int bin = 0; bin < 4; ++bin)
-        if (bin != row && amplitude[bin] > kDominance * low.amplitude) return result;
-    for (int bin = 4; bin < 8; ++bin)
-        if (bin != column && amplitude[bin] > kDominance * high.amplitude) return result;
     const float pairInBand = low.amplitude * low.amplitude * m_BandShare[row] +
                              high.amplitude * high.amplitude * m_BandShare[column];
     float bandPower = 0.0f;
     for (int m = 0; m < kBlocks; ++m) bandPower += m_Taper[m] * power[m];
     result.share = bandPower > 0.0f ? pairInBand / bandPower : 0.0f;
     if (pairInBand < kPairShare * bandPower) return result;
-    if (low.coherence < kPurity || high.coherence < kPurity) return result;
+    if (!full) {
+        coherence[0] = Coherence(row, low);
+        coherence[1] = Coherence(column, high);
+    }
+    if (coherence[0] < kPurity || coherence[1] < kPurity) return result;
 
     result.symbol = g_nKeyMap[row][column - 4];
     result.startable = std::fabs(low.deviation) <= s.m_fStartDeviation && std::fabs(high.deviation) <= s.m_fStartDeviation;
     return result;
 }
+
+namespace window_testing {
+void AnalyseFully(bool full) { g_bAnalyseFully = full; }
+}  // namespace window_testing
 
 }  // namespace dtmf

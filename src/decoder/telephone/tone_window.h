@@ -65,7 +65,9 @@ public:
     // Analyses the window of kBlocks blocks ending at the newest one; re and
     // im point at the blocks in order, oldest first, kGoertzelBins values
     // each.
-    // power holds each block's BlockBandPower.
+    // power holds each block's BlockBandPower. Only a window holding a key
+    // has all its levels and deviations measured: checking stops at the
+    // first that fails.
     sWindowResult Analyse(const float* const* re, const float* const* im, const float* power) const;
     // Under a dial tone: the newest block's key and band bins (re/im as for Analyse,
     // newestBlock its index in the stream) with the leakage of the dial
@@ -81,9 +83,14 @@ private:
         float amplitude;
         float deviation;
         int32_t step;
-        float coherence;  // agreement of the window's halves, 1 for a steady tone
+        float shift;  // of the interpolated peak from the best step, in steps
+        sHalves halves;
     };
     sZoom Zoom(int bin, const float* const* re, const float* const* im) const;
+    // Agreement of the window's halves at the zoom's peak, 1 for a steady
+    // tone; apart from Zoom since only a window passing every other check
+    // needs it.
+    float Coherence(int bin, const sZoom& zoom) const;
     void ZoomAll(int bin, const float* const* re, const float* const* im, sHalves& out) const;
     void KeySums(const float* const* re, const float* const* im, float* amplitude) const;
 
@@ -110,6 +117,14 @@ private:
     std::unique_ptr<float[]> m_RampRe;
     std::unique_ptr<float[]> m_RampIm;
 };
+
+// Test seam: Analyse without its shortcuts (the high tone zoomed only once
+// the low one passed, the halves compared only for an otherwise valid key),
+// so that a test can show they change no key, start or end; false returns
+// to the shortcuts.
+namespace window_testing {
+void AnalyseFully(bool full);
+}  // namespace window_testing
 
 }  // namespace dtmf
 

@@ -319,8 +319,9 @@ void cTelephoneReceiver::EndTone(int64_t end)
     // that pass for a key sit off it and share the band with the others.
     if (m_fLargestDeviation >= kOffTone && m_fShareSum < kOffToneShare * static_cast<double>(m_nSame)) return;
     const float lowDb = AmplitudeToDb(m_fLowSum / m_nSame), highDb = AmplitudeToDb(m_fHighSum / m_nSame);
-    if (highDb - lowDb <= -kReverseTwistDb && !IsKeyLike(end)) return;
-    if (highDb - lowDb <= -kStrongReverseTwistDb &&
+    const float twistDb = highDb - lowDb;
+    if (twistDb <= -kReverseTwistDb && !IsKeyLike(end)) return;
+    if (twistDb <= -kStrongReverseTwistDb &&
         duration * 1000 < kTwistedMinToneMs * static_cast<int64_t>(m_Settings.m_nSampleRate))
         return;
     if (m_Sink == nullptr) return;

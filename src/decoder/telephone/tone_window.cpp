@@ -473,7 +473,8 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
             if (bin != peak && amplitude[bin] > kDominance * zoom.amplitude) return false;
         return true;
     };
-    if (!full && !passes(low, row)) return result;
+    const bool lowPasses = passes(low, row);
+    if (!full && !lowPasses) return result;
     const sZoom high = Zoom(column, re, im);
     result.highAmplitude = high.amplitude;
     result.highDeviation = high.deviation;
@@ -482,7 +483,7 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
         coherence[0] = Coherence(row, low);
         coherence[1] = Coherence(column, high);
     }
-    if (!passes(low, row) || !passes(high, column)) return result;
+    if (!lowPasses || !passes(high, column)) return result;
     if (low.amplitude * low.amplitude + high.amplitude * high.amplitude < s.m_fMinPairPower) return result;
     const float twist = high.amplitude / low.amplitude;
     if (twist < s.m_fMinHighOverLow || twist > s.m_fMaxHighOverLow) return result;

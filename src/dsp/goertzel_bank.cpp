@@ -2,7 +2,6 @@
 #include "dsp/goertzel_bank.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace dtmf {
 
@@ -52,82 +51,11 @@ void cGoertzelBank::Reset()
     }
 }
 
-namespace {
-struct sBlockEnd {
-    double scale, mean;
-    const float *first, *second;  // each chain's s1 (bins 0..15) and s2 (16..31)
-    const double *cosine, *sine, *shiftRe, *shiftIm, *meanRe, *meanIm, *stepRe, *stepIm;
-    double *phaseRe, *phaseIm;
-    float *re, *im;
-};
-
-DTMF_ALWAYS_INLINE void EndBlockBody(const sBlockEnd& e)
+void cGoertzelBank::Block(const float* x, float* re, float* im)
 {
-    // Four bins to a vector (the compiler's own vector type: plain
-    // element-wise arithmetic, the same bits in any instruction set).
-    typedef double Quad __attribute__((vector_size(32)));
-    typedef float FloatQuad __attribute__((vector_size(16)));
-#define DTMF_LOAD(v, p) std::memcpy(&(v), (p), sizeof(Quad))
-    for (int b = 0; b < kGoertzelBins; b += 4) {
-        Quad cosine, sine, shiftRe, shiftIm, meanRe, meanIm, pr, pi, stepRe, stepIm;
-        DTMF_LOAD(cosine, e.cosine + b);
-        DTMF_LOAD(sine, e.sine + b);
-        DTMF_LOAD(shiftRe, e.shiftRe + b);
-        DTMF_LOAD(shiftIm, e.shiftIm + b);
-        DTMF_LOAD(meanRe, e.meanRe + b);
-        DTMF_LOAD(meanIm, e.meanIm + b);
-        DTMF_LOAD(pr, e.phaseRe + b);
-        DTMF_LOAD(pi, e.phaseIm + b);
-        DTMF_LOAD(stepRe, e.stepRe + b);
-        DTMF_LOAD(stepIm, e.stepIm + b);
-        FloatQuad fa1, fa2, fb1, fb2;
-        std::memcpy(&fa1, e.first + b, sizeof fa1);
-        std::memcpy(&fa2, e.first + kGoertzelBins + b, sizeof fa2);
-        std::memcpy(&fb1, e.second + b, sizeof fb1);
-        std::memcpy(&fb2, e.second + kGoertzelBins + b, sizeof fb2);
-        const Quad a1 = __builtin_convertvector(fa1, Quad), a2 = __builtin_convertvector(fa2, Quad);
-        const Quad b1 = __builtin_convertvector(fb1, Quad), b2 = __builtin_convertvector(fb2, Quad);
-        // Each chain's y = s1 - e^{-jw} s2; the first half's turned to the
-        // block's end and added to the second's; less the mean's share;
-        // turned to the stream's reference.
-        const Quad ar = a1 - cosine * a2, ai = sine * a2;
-        const Quad yr = ar * shiftRe - ai * shiftIm + (b1 - cosine * b2) - e.mean * meanRe;
-        const Quad yi = ar * shiftIm + ai * shiftRe + sine * b2 - e.mean * meanIm;
-        const FloatQuad re = __builtin_convertvector(e.scale * (yr * pr - yi * pi), FloatQuad);
-        const FloatQuad im = __builtin_convertvector(e.scale * (yr * pi + yi * pr), FloatQuad);
-        std::memcpy(e.re + b, &re, sizeof re);
-        std::memcpy(e.im + b, &im, sizeof im);
-        // Next block's phase; renormalised so that rounding cannot make
-        // the phasor grow or shrink over hours.
-        const Quad nr = pr * stepRe - pi * stepIm;
-        const Quad ni = pr * stepIm + pi * stepRe;
-        const Quad fix = 1.5 - 0.5 * (nr * nr + ni * ni);
-        const Quad nextRe = nr * fix, nextIm = ni * fix;
-        std::memcpy(e.phaseRe + b, &nextRe, sizeof nextRe);
-        std::memcpy(e.phaseIm + b, &nextIm, sizeof nextIm);
-    }
-#undef DTMF_LOAD
-}
-
-void EndBlockPortable(const sBlockEnd& e) { EndBlockBody(e); }
-#if DTMF_AVX2_LOOPS
-DTMF_TARGET_AVX2 void EndBlockAvx2(const sBlockEnd& e) { EndBlockBody(e); }
-#endif
-}  // namespace
-
-void cGoertzelBank::Block(const float* x, double sum, float* re, float* im)
-{
-    float first[2 * kGoertzelBins], second[2 * kGoertzelBins];
-    GoertzelResonate(m_Coefficient, x, m_nBlockLength, first, second);
-    const sBlockEnd e{2.0 / static_cast<double>(m_nBlockLength), sum / static_cast<double>(m_nBlockLength),
-                      first, second, m_Cos, m_Sin, m_ShiftRe, m_ShiftIm, m_MeanRe, m_MeanIm, m_StepRe, m_StepIm,
-                      m_PhaseRe, m_PhaseIm, re, im};
-#if DTMF_AVX2_LOOPS
-    if (UseAvx2Loops())
-        EndBlockAvx2(e);
-    else
-#endif
-        EndBlockPortable(e);
+    const sGoertzelTables t{m_Coefficient, m_Cos,    m_Sin,    m_ShiftRe, m_ShiftIm,  m_MeanRe,
+                            m_MeanIm,      m_StepRe, m_StepIm, m_PhaseRe, m_PhaseIm};
+    GoertzelBlock(t, x, m_nBlockLength, re, im);
 }
 
 }  // namespace dtmf

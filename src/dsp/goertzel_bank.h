@@ -24,10 +24,10 @@ public:
 
     int32_t BlockLength() const { return m_nBlockLength; }
 
-    // One whole block of samples, and their sum: each bin's amplitude (for
-    // a sine at the bin's frequency, its peak amplitude and phase) into re
-    // and im; the next call takes the next block.
-    void Block(const float* x, double sum, float* re, float* im);
+    // One whole block of samples: each bin's amplitude (for a sine at the
+    // bin's frequency, its peak amplitude and phase) into re and im; the
+    // next call takes the next block.
+    void Block(const float* x, float* re, float* im);
 
 private:
     int32_t m_nBlockLength = 0;

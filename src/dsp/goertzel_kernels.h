@@ -26,6 +26,14 @@ namespace dtmf {
 // Bins of a bank: one AVX2 register holds four.
 constexpr int kGoertzelBins = 16;
 
+// A bank's tables as one block reads them (cGoertzelBank's members), and
+// its running phase, which each block steps on.
+struct sGoertzelTables {
+    const float* coefficient;
+    const double *cosine, *sine, *shiftRe, *shiftIm, *meanRe, *meanIm, *stepRe, *stepIm;
+    double *phaseRe, *phaseIm;
+};
+
 namespace goertzel_kernels {
 // One block of n samples through the resonators, in two chains that run
 // side by side: the first half and the second half (one sample longer when
@@ -35,14 +43,28 @@ namespace goertzel_kernels {
 void ResonatePortable(const float* coefficients, const float* x, int n, float* first, float* second);
 // Falls back to the portable loop where AVX2/FMA is not available.
 void ResonateAvx2(const float* coefficients, const float* x, int n, float* first, float* second);
+
+// The sum of a block in double: four running sums by position in the
+// block, then (s0 + s1) + (s2 + s3).
+double BlockSumPortable(const float* x, int n);
+double BlockSumAvx2(const float* x, int n);
+
+// A whole block: the resonators over x[0 .. n - 1], then each bin's
+// amplitude turned to the stream's reference, less the block's mean (its
+// BlockSum over n), times 2 / n, into re and im; the phase steps to the next
+// block. Element-wise double arithmetic without contraction: the AVX2 block,
+// which keeps the resonators' values in registers and sums the block beside
+// them, gives the portable block's bits.
+void BlockPortable(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
+void BlockAvx2(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
 }  // namespace goertzel_kernels
 
 // True where the AVX2 copies of such loops run (UseAvx2FmaKernels, with its
 // test switch).
 bool UseAvx2Loops();
 
-// The loop this processor runs best.
-void GoertzelResonate(const float* coefficients, const float* x, int n, float* first, float* second);
+// The block this processor runs best.
+void GoertzelBlock(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
 
 }  // namespace dtmf
 

@@ -1,12 +1,14 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // dsp/goertzel_kernels*.cpp, dsp/goertzel_bank.cpp: AVX2 as portable, a sine's amplitude and phase.
-// The Goertzel resonators: the AVX2 loop gives the portable loop's bits, and
-// the bank turns a sine into its amplitude and phase, with the block's mean
-// taken out.
+// The Goertzel resonators: the AVX2 loop and block give the portable ones'
+// bits, and the bank turns a sine into its amplitude and phase, with the
+// block's mean taken out.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "dsp/goertzel_bank.h"
 #include "dsp/goertzel_kernels.h"
@@ -34,6 +36,67 @@ TEST(GoertzelKernels, Avx2LoopMatchesThePortableLoopBitForBit)
     }
 }
 
+TEST(GoertzelKernels, Avx2BlockMatchesThePortableBlockBitForBit)
+{
+    // Whole blocks, with their turn to the stream's reference and the phase
+    // each one steps on: hundreds of blocks in a row, of loud, quiet and
+    // offset samples, at even and odd lengths.
+    std::mt19937 random(12);
+    std::uniform_real_distribution<double> any(-1.0, 1.0);
+    constexpr int kBins = dtmf::kGoertzelBins;
+    float coefficient[kBins];
+    std::vector<double> tables(8 * kBins);
+    for (int b = 0; b < kBins; ++b) {
+        const double w = 0.05 + 3.0 * (any(random) + 1.0) / 2.0;
+        coefficient[b] = static_cast<float>(2.0 * std::cos(w));
+        for (int k = 0; k < 8; ++k) tables[k * kBins + b] = k < 2 ? (k == 0 ? std::cos(w) : std::sin(w)) : any(random);
+    }
+    for (int n : {2, 20, 21, 110, 241}) {
+        SCOPED_TRACE(n);
+        double phase[2][2][kBins];  // [portable, AVX2][re, im]
+        for (int b = 0; b < kBins; ++b) {
+            const double w = any(random) * 3.0;
+            phase[0][0][b] = phase[1][0][b] = std::cos(w);
+            phase[0][1][b] = phase[1][1][b] = std::sin(w);
+        }
+        const double* d = tables.data();
+        const dtmf::sGoertzelTables portable{coefficient, d, d + kBins, d + 2 * kBins, d + 3 * kBins, d + 4 * kBins,
+                                             d + 5 * kBins, d + 6 * kBins, d + 7 * kBins, phase[0][0], phase[0][1]};
+        dtmf::sGoertzelTables avx2 = portable;
+        avx2.phaseRe = phase[1][0];
+        avx2.phaseIm = phase[1][1];
+        std::vector<float> x(static_cast<std::size_t>(n));
+        for (int block = 0; block < 300; ++block) {
+            const double level = block % 3 == 0 ? 1e-6 : 1.0;
+            for (float& v : x) v = static_cast<float>(level * (any(random) + (block % 5 == 0 ? 0.5 : 0.0)));
+            float re[2][kBins], im[2][kBins];
+            dtmf::goertzel_kernels::BlockPortable(portable, x.data(), n, re[0], im[0]);
+            dtmf::goertzel_kernels::BlockAvx2(avx2, x.data(), n, re[1], im[1]);
+            ASSERT_EQ(std::memcmp(re[0], re[1], sizeof re[0]), 0) << "block " << block;
+            ASSERT_EQ(std::memcmp(im[0], im[1], sizeof im[0]), 0) << "block " << block;
+            ASSERT_EQ(std::memcmp(phase[0], phase[1], sizeof phase[0]), 0) << "block " << block;
+        }
+    }
+}
+
+TEST(GoertzelKernels, BothBuildsSumABlockInTheSameOrder)
+{
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+    std::vector<float> x(241);
+    for (int round = 0; round < 200; ++round) {
+        // Magnitudes far apart, so that another order would round otherwise.
+        for (float& v : x) v = any(random) * (random() % 3 == 0 ? 1e-7f : 1.0f);
+        for (int n : {1, 3, 4, 5, 20, 110, 241}) {
+            double lanes[4] = {0.0, 0.0, 0.0, 0.0};
+            for (int i = 0; i < n; ++i) lanes[i % 4] += x[i];
+            const double expected = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+            EXPECT_EQ(dtmf::goertzel_kernels::BlockSumPortable(x.data(), n), expected) << n;
+            EXPECT_EQ(dtmf::goertzel_kernels::BlockSumAvx2(x.data(), n), expected) << n;
+        }
+    }
+}
+
 TEST(GoertzelBank, SineGivesItsAmplitudeAndPhaseAndTheMeanIsIgnored)
 {
     for (int n : {40, 41}) {
@@ -48,9 +111,7 @@ TEST(GoertzelBank, SineGivesItsAmplitudeAndPhaseAndTheMeanIsIgnored)
             x[i] = static_cast<float>(0.25 + 0.5 * std::cos(2 * 3.141592653589793 * f[bin] * i + 0.3));
         float re[dtmf::kGoertzelBins], im[dtmf::kGoertzelBins];
         for (int k = 0; k < 3; ++k) {
-            double sum = 0.0;
-            for (int i = 0; i < n; ++i) sum += x[k * n + i];
-            bank.Block(x + k * n, sum, re, im);
+            bank.Block(x + k * n, re, im);
             EXPECT_NEAR(std::hypot(re[bin], im[bin]), 0.5, 1e-5);
             EXPECT_NEAR(std::atan2(im[bin], re[bin]), 0.3, 1e-4);  // the same phase in every block
             EXPECT_NEAR(std::hypot(re[bin + 1], im[bin + 1]), 0.0, 1e-5);

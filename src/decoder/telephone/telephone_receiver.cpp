@@ -7,6 +7,7 @@
 
 #include "common/allocation.h"
 #include "common/units.h"
+#include "decoder/telephone/telephone_input.h"
 #include "dsp/dither_noise.h"
 #include "params/dtmf_parameters.h"
 
@@ -15,8 +16,6 @@ namespace dtmf {
 namespace {
 constexpr int32_t kOptionDither = DTMF_OPTION_DITHER;
 constexpr int32_t kOptionMono = DTMF_OPTION_MONO;
-constexpr double kScale16 = 1.0 / 32768.0;
-constexpr double kScale24 = 1.0 / 8388608.0;
 // A block whose key tones fall below about a third of the tone's level
 // belongs to a break; the two tones of a key leak into each other's bins
 // in single blocks (by up to 45 % between 941 and 1209 Hz), so half would
@@ -78,7 +77,7 @@ int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, S
     for (int d = 0; d < kDialBins; ++d) frequencies[kDialBin + d] = kDialToneHz[d] / rate;
     if (m_Bank.Init(frequencies, m_Settings.m_nBlockLength) == 0) return 0;
     if (m_Window.Init(m_Settings) == 0) return 0;
-    m_BlockBuffer = AllocateArray<float>(static_cast<std::size_t>(m_Settings.m_nBlockLength));
+    m_BlockBuffer = AllocateArray<float>(static_cast<std::size_t>(kConvertedBlocks * m_Settings.m_nBlockLength));
     if (!m_BlockBuffer) {
         Free();
         return 0;
@@ -88,7 +87,6 @@ int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, S
     m_pContext = context;
     m_bMono = (options & kOptionMono) != 0;
     m_fNoiseAmplitude = (options & kOptionDither) != 0 ? DitherAmplitude(m_Settings.m_fNoiseLevel) : 0.0f;
-    m_fScale = m_Settings.m_nBytesPerSample == 2 ? kScale16 : kScale24;
     return 1;
 }
 
@@ -109,32 +107,7 @@ void cTelephoneReceiver::Free()
 
 void cTelephoneReceiver::Convert(const uint8_t* words, int32_t n, float* x)
 {
-    // Stereo input is the difference of the channels, formed in integers
-    // (exact); 32-bit words carry a 24-bit sample in their low three bytes.
-    if (m_Settings.m_nBytesPerSample == 2) {
-        if (m_bMono) {
-            for (int32_t i = 0; i < n; ++i) {
-                int16_t w;
-                std::memcpy(&w, words + 2 * static_cast<std::ptrdiff_t>(i), sizeof w);
-                x[i] = static_cast<float>(w * m_fScale);
-            }
-        } else {
-            for (int32_t i = 0; i < n; ++i) {
-                int16_t w[2];
-                std::memcpy(w, words + 4 * static_cast<std::ptrdiff_t>(i), sizeof w);
-                x[i] = static_cast<float>((static_cast<int32_t>(w[0]) - static_cast<int32_t>(w[1])) * m_fScale);
-            }
-        }
-    } else {
-        const int32_t step = m_bMono ? 1 : 2;
-        for (int32_t i = 0; i < n; ++i) {
-            int32_t w[2] = {0, 0};
-            std::memcpy(w, words + 4 * static_cast<std::ptrdiff_t>(i) * step, sizeof(int32_t) * static_cast<std::size_t>(step));
-            const int32_t a = static_cast<int32_t>(static_cast<uint32_t>(w[0]) << 8) >> 8;
-            const int32_t b = static_cast<int32_t>(static_cast<uint32_t>(w[1]) << 8) >> 8;
-            x[i] = static_cast<float>((a - b) * m_fScale);
-        }
-    }
+    ConvertTelephoneInput(words, m_Settings.m_nBytesPerSample, m_bMono, n, x);
     if (m_fNoiseAmplitude > 0.0f)
         for (int32_t i = 0; i < n; ++i) x[i] = static_cast<float>(x[i] + DitherNoise(m_fNoiseAmplitude));
 }
@@ -145,43 +118,44 @@ int cTelephoneReceiver::Process(const void* samples, int32_t count)
     const auto* words = static_cast<const uint8_t*>(samples);
     const std::size_t frameBytes = static_cast<std::size_t>(m_Settings.m_nBytesPerSample) * (m_bMono ? 1 : 2);
     const int32_t length = m_Settings.m_nBlockLength;
+    const int32_t capacity = kConvertedBlocks * length;
     int32_t left = count;
     while (left > 0) {
-        // Samples wait in the block buffer until their block is whole, so
-        // that every block is summed and resonated the same way whatever
-        // the chunks.
-        const int32_t n = std::min(left, length - m_nBuffered);
-        Convert(words, n, m_BlockBuffer.get() + m_nBuffered);
+        // Samples are converted many blocks at a time and wait in the
+        // buffer until their block is whole, so that every block is summed
+        // and resonated the same way whatever the chunks.
+        float* const buffer = m_BlockBuffer.get();
+        const int32_t n = std::min(left, capacity - m_nBuffered);
+        Convert(words, n, buffer + m_nBuffered);
         m_nBuffered += n;
         words += static_cast<std::size_t>(n) * frameBytes;
         left -= n;
-        if (m_nBuffered < length) break;
-        m_nBuffered = 0;
-        const float* x = m_BlockBuffer.get();
-        const int32_t slot = static_cast<int32_t>(m_nBlocks & (kRing - 1));
-        m_Bank.Block(x, BlockSum(x, length), m_RingRe[slot], m_RingIm[slot]);
-        ++m_nBlocks;
-        RemoveDialTone();
-        m_RingPower[slot] = cToneWindow::BlockBandPower(m_RingRe[slot], m_RingIm[slot]);
-        OnBlock();
+        // The run's blocks through the bank first: their resonators are
+        // independent chains, which then overlap; the analysis after them
+        // sees each block as if it had come alone.
+        const int32_t whole = m_nBuffered / length;
+        for (int32_t b = 0; b < whole; ++b) {
+            const int32_t slot = Slot(m_nBlocks + b);
+            m_Bank.Block(buffer + static_cast<std::ptrdiff_t>(b) * length, m_RingRe[slot], m_RingIm[slot]);
+        }
+        for (int32_t b = 0; b < whole; ++b) {
+            const int32_t slot = Slot(m_nBlocks);
+            ++m_nBlocks;
+            RemoveDialTone();
+            m_RingPower[slot] = cToneWindow::BlockBandPower(m_RingRe[slot], m_RingIm[slot]);
+            OnBlock();
+        }
+        const int32_t done = whole * length;
+        m_nBuffered -= done;
+        if (done > 0 && m_nBuffered > 0)
+            std::memmove(buffer, buffer + done, sizeof(float) * static_cast<std::size_t>(m_nBuffered));
     }
     return 1;
 }
 
-double cTelephoneReceiver::BlockSum(const float* x, int32_t n)
-{
-    // Four running sums, by position in the block, then added in one order.
-    double lanes[4] = {0.0, 0.0, 0.0, 0.0};
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (int k = 0; k < 4; ++k) lanes[k] += x[i + k];
-    for (; i < n; ++i) lanes[i & 3] += x[i];
-    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-}
-
 float cTelephoneReceiver::BlockFraction(int64_t block, int row, int column, float low, float high) const
 {
-    const int32_t slot = static_cast<int32_t>(block & (kRing - 1));
+    const int32_t slot = Slot(block);
     const float* re = m_RingRe[slot];
     const float* im = m_RingIm[slot];
     const int c = 4 + column;
@@ -192,7 +166,7 @@ float cTelephoneReceiver::BlockFraction(int64_t block, int row, int column, floa
 
 bool cTelephoneReceiver::NewestBlockMayStart() const
 {
-    const int32_t slot = static_cast<int32_t>((m_nBlocks - 1) & (kRing - 1));
+    const int32_t slot = Slot(m_nBlocks - 1);
     const float* re = m_RingRe[slot];
     const float* im = m_RingIm[slot];
     const float least = kHighFraction * m_Settings.m_fMinToneAmplitude;
@@ -341,11 +315,11 @@ void cTelephoneReceiver::RemoveDialTone()
     const float* re[kWindowBlocks];
     const float* im[kWindowBlocks];
     for (int32_t m = 0; m < kWindowBlocks; ++m) {
-        const int32_t slot = static_cast<int32_t>((newest - (kWindowBlocks - 1) + m) & (kRing - 1));
+        const int32_t slot = Slot(newest - (kWindowBlocks - 1) + m);
         re[m] = m_RingRe[slot];
         im[m] = m_RingIm[slot];
     }
-    const int32_t slot = static_cast<int32_t>(newest & (kRing - 1));
+    const int32_t slot = Slot(newest);
     float cleanRe[kCleanBins], cleanIm[kCleanBins];
     m_bDialTone = m_Window.RemoveDialTone(re, im, newest, cleanRe, cleanIm);
     if (!m_bDialTone) return;
@@ -360,7 +334,7 @@ sWindowResult cTelephoneReceiver::AnalyseNewestWindow() const
     const float* im[kWindowBlocks];
     float power[kWindowBlocks];
     for (int32_t m = 0; m < kWindowBlocks; ++m) {
-        const int32_t slot = static_cast<int32_t>((newest - (kWindowBlocks - 1) + m) & (kRing - 1));
+        const int32_t slot = Slot(newest - (kWindowBlocks - 1) + m);
         re[m] = m_RingRe[slot];
         im[m] = m_RingIm[slot];
         power[m] = m_RingPower[slot];

@@ -44,7 +44,15 @@ public:
 
 
 private:
-    static constexpr int32_t kRing = 32;    // blocks kept, a power of two
+    static constexpr int32_t kRing = 32;    // blocks the analysis looks back over
+    // Blocks the input is converted for at a time: at low rates a block is
+    // 20 samples, too short a run for the conversion's loop.
+    static constexpr int32_t kConvertedBlocks = 16;
+    // Slots of the ring, a power of two: the blocks kept and those of a
+    // converted run, which the bank fills before any of them is analysed.
+    static constexpr int32_t kRingSlots = 64;
+    static_assert(kRingSlots >= kRing + kConvertedBlocks && (kRingSlots & (kRingSlots - 1)) == 0, "ring slots");
+    static int32_t Slot(int64_t block) { return static_cast<int32_t>(block & (kRingSlots - 1)); }
     static constexpr int32_t kPending = 64; // windows waiting to be counted
 
     struct sHop {
@@ -59,7 +67,6 @@ private:
     };
 
     void Convert(const uint8_t* words, int32_t n, float* x);
-    static double BlockSum(const float* x, int32_t n);
     void OnBlock();
     sWindowResult AnalyseNewestWindow() const;
     void RemoveDialTone();
@@ -85,13 +92,12 @@ private:
     void* m_pContext = nullptr;
     bool m_bMono = false;
     float m_fNoiseAmplitude = 0.0f;
-    double m_fScale = 0.0;
     int64_t m_nBlocks = 0;      // blocks completed
-    std::unique_ptr<float[]> m_BlockBuffer;  // the current block's samples
+    std::unique_ptr<float[]> m_BlockBuffer;  // converted samples, the last block's not yet whole
     int32_t m_nBuffered = 0;
-    float m_RingRe[kRing][kGoertzelBins] = {};
-    float m_RingIm[kRing][kGoertzelBins] = {};
-    float m_RingPower[kRing] = {};
+    float m_RingRe[kRingSlots][kGoertzelBins] = {};
+    float m_RingIm[kRingSlots][kGoertzelBins] = {};
+    float m_RingPower[kRingSlots] = {};
     bool m_bDialTone = false;       // a dial tone was found in the latest window  // each block's power in the band bins
 
     // The tone being tracked.

@@ -1,0 +1,77 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
+#include "decoder/telephone/telephone_input.h"
+
+#include <cstring>
+
+#include "dsp/goertzel_kernels.h"
+
+namespace dtmf {
+
+namespace {
+// Full scale is a power of two: the product is exact, so scaling in single
+// precision gives the bits of scaling in double and rounding after.
+constexpr float kScale16 = 1.0f / 32768.0f;
+constexpr float kScale24 = 1.0f / 8388608.0f;
+
+DTMF_ALWAYS_INLINE int32_t Word24(const uint8_t* p)
+{
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return static_cast<int32_t>(w << 8) >> 8;
+}
+
+DTMF_ALWAYS_INLINE int16_t Word16(const uint8_t* p)
+{
+    int16_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Differences of 24-bit samples take 25 bits: the conversion to float
+// rounds them as the conversion of their scaled double did.
+DTMF_ALWAYS_INLINE void ConvertBody(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x)
+{
+    if (bytesPerSample == 2) {
+        if (mono) {
+            for (int32_t i = 0; i < n; ++i) x[i] = static_cast<float>(Word16(words + 2 * i)) * kScale16;
+        } else {
+            for (int32_t i = 0; i < n; ++i)
+                x[i] = static_cast<float>(Word16(words + 4 * i) - Word16(words + 4 * i + 2)) * kScale16;
+        }
+    } else if (mono) {
+        for (int32_t i = 0; i < n; ++i) x[i] = static_cast<float>(Word24(words + 4 * i)) * kScale24;
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            x[i] = static_cast<float>(Word24(words + 8 * i) - Word24(words + 8 * i + 4)) * kScale24;
+    }
+}
+
+}  // namespace
+
+namespace telephone_input_testing {
+void ConvertPortable(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x)
+{
+    ConvertBody(words, bytesPerSample, mono, n, x);
+}
+#if DTMF_AVX2_LOOPS
+DTMF_TARGET_AVX2 void ConvertAvx2(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x)
+{
+    ConvertBody(words, bytesPerSample, mono, n, x);
+}
+#else
+void ConvertAvx2(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x)
+{
+    ConvertBody(words, bytesPerSample, mono, n, x);
+}
+#endif
+}  // namespace telephone_input_testing
+
+void ConvertTelephoneInput(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x)
+{
+    if (UseAvx2Loops())
+        telephone_input_testing::ConvertAvx2(words, bytesPerSample, mono, n, x);
+    else
+        telephone_input_testing::ConvertPortable(words, bytesPerSample, mono, n, x);
+}
+
+}  // namespace dtmf

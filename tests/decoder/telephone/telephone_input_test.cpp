@@ -1,0 +1,80 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
+// decoder/telephone/telephone_input.cpp: host words to the analysed signal, in both builds.
+// Both builds of the conversion give, for every layout, the value of the
+// integer difference scaled in double and rounded to float.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "decoder/telephone/telephone_input.h"
+
+namespace {
+
+namespace input = dtmf::telephone_input_testing;
+
+struct sLayout {
+    int32_t bytes;
+    bool mono;
+};
+
+int32_t Sample(const uint8_t* p, int32_t bytes)
+{
+    if (bytes == 2) {
+        int16_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return static_cast<int32_t>(w << 8) >> 8;
+}
+
+float Reference(const uint8_t* words, sLayout layout, int32_t i)
+{
+    const double scale = layout.bytes == 2 ? 1.0 / 32768.0 : 1.0 / 8388608.0;
+    const std::size_t frame = static_cast<std::size_t>(layout.bytes) * (layout.mono ? 1 : 2);
+    const uint8_t* p = words + frame * static_cast<std::size_t>(i);
+    const int32_t a = Sample(p, layout.bytes);
+    const int32_t b = layout.mono ? 0 : Sample(p + layout.bytes, layout.bytes);
+    return static_cast<float>(static_cast<double>(a - b) * scale);
+}
+
+TEST(TelephoneInput, BothBuildsConvertEveryLayoutAsTheScaledDifference)
+{
+    std::mt19937 random(3);
+    for (const sLayout layout : {sLayout{2, true}, sLayout{2, false}, sLayout{4, true}, sLayout{4, false}}) {
+        SCOPED_TRACE(testing::Message() << layout.bytes << (layout.mono ? " mono" : " stereo"));
+        // Random words (24-bit words with random top bytes, which carry no
+        // sample), with the extremes of each width and their differences.
+        const int32_t n = 70000;
+        std::vector<uint8_t> words(static_cast<std::size_t>(n) * layout.bytes * 2);
+        for (uint8_t& b : words) b = static_cast<uint8_t>(random());
+        const uint32_t extremes[] = {0x7fff, 0x8000, 0xffff, 0x0001, 0x007fffff, 0x00800000, 0xff7fffff, 0x12800001};
+        for (int k = 0; k < 8; ++k)
+            for (int j = 0; j < 8; ++j) {
+                uint8_t* p = words.data() + static_cast<std::size_t>(8 * k + j) * layout.bytes * 2;
+                std::memcpy(p, &extremes[k], static_cast<std::size_t>(layout.bytes));
+                std::memcpy(p + layout.bytes, &extremes[j], static_cast<std::size_t>(layout.bytes));
+            }
+        // Every 16-bit mono word once.
+        if (layout.bytes == 2 && layout.mono)
+            for (int32_t i = 0; i < 65536; ++i) {
+                const uint16_t w = static_cast<uint16_t>(i);
+                std::memcpy(words.data() + 2 * i, &w, sizeof w);
+            }
+        for (int32_t length : {1, 7, 8, 9, 20, 33, n}) {
+            std::vector<float> portable(static_cast<std::size_t>(length)), avx2(portable.size());
+            input::ConvertPortable(words.data(), layout.bytes, layout.mono, length, portable.data());
+            input::ConvertAvx2(words.data(), layout.bytes, layout.mono, length, avx2.data());
+            for (int32_t i = 0; i < length; ++i) {
+                const float expected = Reference(words.data(), layout, i);
+                ASSERT_EQ(std::memcmp(&portable[i], &expected, sizeof expected), 0) << "sample " << i;
+                ASSERT_EQ(std::memcmp(&avx2[i], &expected, sizeof expected), 0) << "sample " << i;
+            }
+        }
+    }
+}
+
+}  // namespace

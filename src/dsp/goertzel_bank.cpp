@@ -36,6 +36,7 @@ int cGoertzelBank::Init(const double* frequencies, int32_t blockLength)
         m_StepIm[b] = -std::sin(w * n);
     }
     m_nBlockLength = blockLength;
+    m_fScale = 2.0 / n;
     Reset();
     return 1;
 }
@@ -53,8 +54,8 @@ void cGoertzelBank::Reset()
 
 void cGoertzelBank::Block(const float* x, float* re, float* im)
 {
-    const sGoertzelTables t{m_Coefficient, m_Cos,    m_Sin,    m_ShiftRe, m_ShiftIm,  m_MeanRe,
-                            m_MeanIm,      m_StepRe, m_StepIm, m_PhaseRe, m_PhaseIm};
+    const sGoertzelTables t{m_fScale, m_Coefficient, m_Cos,    m_Sin,     m_ShiftRe, m_ShiftIm,
+                            m_MeanRe, m_MeanIm,      m_StepRe, m_StepIm, m_PhaseRe, m_PhaseIm};
     GoertzelBlock(t, x, m_nBlockLength, re, im);
 }
 

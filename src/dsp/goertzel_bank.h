@@ -31,6 +31,7 @@ public:
 
 private:
     int32_t m_nBlockLength = 0;
+    double m_fScale = 0.0;  // amplitude per unit of a bin's sum: 2 / n
     float m_Coefficient[kGoertzelBins] = {};  // 2 cos w
     double m_Cos[kGoertzelBins] = {};
     double m_Sin[kGoertzelBins] = {};

@@ -45,7 +45,7 @@ void BlockPortable(const sGoertzelTables& t, const float* x, int n, float* re, f
 {
     float first[2 * kGoertzelBins], second[2 * kGoertzelBins];
     ResonatePortable(t.coefficient, x, n, first, second);
-    const double scale = 2.0 / static_cast<double>(n);
+    const double scale = t.scale;
     const double mean = BlockSumPortable(x, n) / static_cast<double>(n);
     // Four bins to a vector (the compiler's own vector type: plain
     // element-wise arithmetic, the same bits in any instruction set).

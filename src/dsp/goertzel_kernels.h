@@ -29,6 +29,7 @@ constexpr int kGoertzelBins = 16;
 // A bank's tables as one block reads them (cGoertzelBank's members), and
 // its running phase, which each block steps on.
 struct sGoertzelTables {
+    double scale;  // 2 / n for blocks of n samples
     const float* coefficient;
     const double *cosine, *sine, *shiftRe, *shiftIm, *meanRe, *meanIm, *stepRe, *stepIm;
     double *phaseRe, *phaseIm;
@@ -51,7 +52,7 @@ double BlockSumAvx2(const float* x, int n);
 
 // A whole block: the resonators over x[0 .. n - 1], then each bin's
 // amplitude turned to the stream's reference, less the block's mean (its
-// BlockSum over n), times 2 / n, into re and im; the phase steps to the next
+// BlockSum over n), times the scale, into re and im; the phase steps to the next
 // block. Element-wise double arithmetic without contraction: the AVX2 block,
 // which keeps the resonators' values in registers and sums the block beside
 // them, gives the portable block's bits.

@@ -138,8 +138,7 @@ DTMF_TARGET_AVX2_FMA void BlockAvx2(const sGoertzelTables& t, const float* x, in
     // round trip through memory, in halves of the registers the resonators
     // wrote, cost more than the arithmetic.
     const sChains s = Resonate(t.coefficient, x, n);
-    const double length = static_cast<double>(n);
-    const __m256d k = _mm256_set1_pd(2.0 / length), m = _mm256_set1_pd(BlockSumAvx2(x, n) / length);
+    const __m256d k = _mm256_set1_pd(t.scale), m = _mm256_set1_pd(BlockSumAvx2(x, n) / static_cast<double>(n));
     EndQuad(t, 0, Low(s.a10), Low(s.a20), Low(s.b10), Low(s.b20), k, m, re, im);
     EndQuad(t, 4, High(s.a10), High(s.a20), High(s.b10), High(s.b20), k, m, re, im);
     EndQuad(t, 8, Low(s.a11), Low(s.a21), Low(s.b11), Low(s.b21), k, m, re, im);

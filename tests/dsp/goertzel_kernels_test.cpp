@@ -60,7 +60,7 @@ TEST(GoertzelKernels, Avx2BlockMatchesThePortableBlockBitForBit)
             phase[0][1][b] = phase[1][1][b] = std::sin(w);
         }
         const double* d = tables.data();
-        const dtmf::sGoertzelTables portable{coefficient, d, d + kBins, d + 2 * kBins, d + 3 * kBins, d + 4 * kBins,
+        const dtmf::sGoertzelTables portable{2.0 / n, coefficient, d, d + kBins, d + 2 * kBins, d + 3 * kBins, d + 4 * kBins,
                                              d + 5 * kBins, d + 6 * kBins, d + 7 * kBins, phase[0][0], phase[0][1]};
         dtmf::sGoertzelTables avx2 = portable;
         avx2.phaseRe = phase[1][0];

@@ -233,7 +233,10 @@ void cToneWindow::KeySums(const float* const* re, const float* const* im, float*
 
 cToneWindow::sZoom cToneWindow::Zoom(int bin, const float* const* re, const float* const* im) const
 {
-    sZoom zoom{};
+    // Not value-initialised: ZoomAll writes all of the halves and every
+    // other member is set below, and clearing the halves on every call
+    // cost a fifth of the zoom.
+    sZoom zoom;
     const sHalves& halves = zoom.halves;
     ZoomAll(bin, re, im, zoom.halves);
     float magnitude[kSteps];

@@ -154,24 +154,32 @@ typedef float Lanes __attribute__((vector_size(32)));  // the compiler's own vec
 DTMF_ALWAYS_INLINE void ZoomBody(const float* rampRe, const float* rampIm, int bin, const float* const* re,
                                  const float* const* im, cToneWindow::sHalves& out)
 {
-    // Eight steps to a vector; the window's two halves are summed apart.
-    constexpr int kVectors = kStepLanes / 8;
-    Lanes sr[2][kVectors] = {}, si[2][kVectors] = {};
-    for (int m = 0; m < cToneWindow::kBlocks; ++m) {
-        const int half = m < cToneWindow::kBlocks / 2 ? 0 : 1;
-        const float zr = re[m][bin], zi = im[m][bin];
-        const float* rr = rampRe + RampIndex(bin, m);
-        const float* ri = rampIm + RampIndex(bin, m);
-        for (int v = 0; v < kVectors; ++v) {
-            Lanes a, b;
-            std::memcpy(&a, rr + static_cast<std::ptrdiff_t>(8) * v, sizeof a);
-            std::memcpy(&b, ri + static_cast<std::ptrdiff_t>(8) * v, sizeof b);
-            sr[half][v] += zr * a - zi * b;
-            si[half][v] += zr * b + zi * a;
+    // Eight steps to a vector; the window's two halves are summed apart,
+    // each in registers of its own (indexed by the half, the sums lived in
+    // memory).
+    static_assert(kStepLanes == 16 && cToneWindow::kBlocks % 2 == 0, "two vectors of steps, two equal halves");
+    constexpr int kHalfBlocks = cToneWindow::kBlocks / 2;
+    for (int half = 0; half < 2; ++half) {
+        Lanes r0 = {}, r1 = {}, i0 = {}, i1 = {};
+        for (int m = half * kHalfBlocks; m < (half + 1) * kHalfBlocks; ++m) {
+            const float zr = re[m][bin], zi = im[m][bin];
+            const float* rr = rampRe + RampIndex(bin, m);
+            const float* ri = rampIm + RampIndex(bin, m);
+            Lanes a0, a1, b0, b1;
+            std::memcpy(&a0, rr, sizeof a0);
+            std::memcpy(&a1, rr + 8, sizeof a1);
+            std::memcpy(&b0, ri, sizeof b0);
+            std::memcpy(&b1, ri + 8, sizeof b1);
+            r0 += zr * a0 - zi * b0;
+            i0 += zr * b0 + zi * a0;
+            r1 += zr * a1 - zi * b1;
+            i1 += zr * b1 + zi * a1;
         }
+        std::memcpy(out.re[half], &r0, sizeof r0);
+        std::memcpy(out.re[half] + 8, &r1, sizeof r1);
+        std::memcpy(out.im[half], &i0, sizeof i0);
+        std::memcpy(out.im[half] + 8, &i1, sizeof i1);
     }
-    std::memcpy(out.re, sr, sizeof out.re);
-    std::memcpy(out.im, si, sizeof out.im);
 }
 
 DTMF_ALWAYS_INLINE void KeyBody(const float* taper, const float* const* re, const float* const* im, float* power)

@@ -1,8 +1,9 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
-// decoder/telephone/tone_window.cpp: Analyse's shortcuts against every check on both zooms.
-// The telephone receiver with its window's shortcuts and without them, on
-// random streams of keys (on and off their frequencies, with twist, near
-// the weakest level), noise, silence, dial tone and voice-like buzz whose
+// decoder/telephone/tone_window.cpp: Analyse's shortcuts against every check on both zooms; AVX2 against portable kernels.
+// The telephone receiver with its window's shortcuts and without them, and
+// with the AVX2 kernels and the portable ones (in other chunks), on random
+// streams of keys (on and off their frequencies, with twist, near the
+// weakest level), noise, silence, dial tone and voice-like buzz whose
 // harmonics sit near key frequencies, at several rates and in random
 // chunks: every event, its symbol, start, end and levels, must be equal
 // bit for bit.
@@ -15,6 +16,7 @@
 
 #include "decoder/telephone/telephone_receiver.h"
 #include "decoder/telephone/tone_window.h"
+#include "dsp/cpu_features.h"
 #include "dtmf.h"
 #include "support/module_fixture.h"
 
@@ -74,9 +76,12 @@ void Collect(void* context, const dtmf::sToneEvent& event)
     static_cast<std::vector<dtmf::sToneEvent>*>(context)->push_back(event);
 }
 
-std::vector<dtmf::sToneEvent> Receive(const std::vector<int16_t>& words, int32_t rate, bool full, unsigned seed)
+enum Path { kFast, kFullAnalysis, kPortableKernels };
+
+std::vector<dtmf::sToneEvent> Receive(const std::vector<int16_t>& words, int32_t rate, Path path, unsigned seed)
 {
-    dtmf::window_testing::AnalyseFully(full);
+    dtmf::window_testing::AnalyseFully(path == kFullAnalysis);
+    dtmf::kernels_testing::UsePortableKernels(path == kPortableKernels);
     ::cDTMFparameters p;
     DTMF_TelephoneParameters(&p);
     p.m_nSampleRate = rate;
@@ -91,28 +96,40 @@ std::vector<dtmf::sToneEvent> Receive(const std::vector<int16_t>& words, int32_t
     }
     receiver.Free();
     dtmf::window_testing::AnalyseFully(false);
+    dtmf::kernels_testing::UsePortableKernels(false);
     return events;
+}
+
+void ExpectSameEvents(const std::vector<dtmf::sToneEvent>& a, const std::vector<dtmf::sToneEvent>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a[i].symbol, b[i].symbol);
+        EXPECT_EQ(a[i].startFrame, b[i].startFrame);
+        EXPECT_EQ(a[i].endFrame, b[i].endFrame);
+        EXPECT_EQ(std::memcmp(&a[i].lowLevelDb, &b[i].lowLevelDb, sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(&a[i].highLevelDb, &b[i].highLevelDb, sizeof(float)), 0);
+    }
 }
 
 class ToneWindowShortcutTest : public dtmf_test::ModuleTest {};
 
-TEST_F(ToneWindowShortcutTest, ShortcutsChangeNoEvent)
+TEST_F(ToneWindowShortcutTest, ShortcutsAndKernelsChangeNoEvent)
 {
     std::size_t total = 0;
     for (const int32_t rate : {8000, 11025, 16000, 44100}) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(testing::Message() << rate << " Hz, seed " << seed);
             const std::vector<int16_t> words = RandomStream(rate, rate > 16000 ? 20.0 : 60.0, seed);
-            const std::vector<dtmf::sToneEvent> fast = Receive(words, rate, false, seed);
-            const std::vector<dtmf::sToneEvent> full = Receive(words, rate, true, seed);
-            ASSERT_EQ(fast.size(), full.size());
-            for (std::size_t i = 0; i < fast.size(); ++i) {
-                SCOPED_TRACE(i);
-                EXPECT_EQ(fast[i].symbol, full[i].symbol);
-                EXPECT_EQ(fast[i].startFrame, full[i].startFrame);
-                EXPECT_EQ(fast[i].endFrame, full[i].endFrame);
-                EXPECT_EQ(std::memcmp(&fast[i].lowLevelDb, &full[i].lowLevelDb, sizeof(float)), 0);
-                EXPECT_EQ(std::memcmp(&fast[i].highLevelDb, &full[i].highLevelDb, sizeof(float)), 0);
+            const std::vector<dtmf::sToneEvent> fast = Receive(words, rate, kFast, seed);
+            {
+                SCOPED_TRACE("every check");
+                ExpectSameEvents(fast, Receive(words, rate, kFullAnalysis, seed));
+            }
+            {
+                SCOPED_TRACE("portable kernels, other chunks");
+                ExpectSameEvents(fast, Receive(words, rate, kPortableKernels, seed + 100));
             }
             total += fast.size();
         }

@@ -1,6 +1,7 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 #include "decoder/telephone/telephone_input.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "dsp/goertzel_kernels.h"
@@ -29,19 +30,20 @@ DTMF_ALWAYS_INLINE int16_t Word16(const uint8_t* p)
 
 // Differences of 24-bit samples take 25 bits: the conversion to float
 // rounds them as the conversion of their scaled double did.
-DTMF_ALWAYS_INLINE void ConvertBody(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x)
+DTMF_ALWAYS_INLINE void ConvertBody(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t count, float* x)
 {
+    const std::ptrdiff_t n = count;  // offsets formed in ptrdiff_t
     if (bytesPerSample == 2) {
         if (mono) {
-            for (int32_t i = 0; i < n; ++i) x[i] = static_cast<float>(Word16(words + 2 * i)) * kScale16;
+            for (std::ptrdiff_t i = 0; i < n; ++i) x[i] = static_cast<float>(Word16(words + 2 * i)) * kScale16;
         } else {
-            for (int32_t i = 0; i < n; ++i)
+            for (std::ptrdiff_t i = 0; i < n; ++i)
                 x[i] = static_cast<float>(Word16(words + 4 * i) - Word16(words + 4 * i + 2)) * kScale16;
         }
     } else if (mono) {
-        for (int32_t i = 0; i < n; ++i) x[i] = static_cast<float>(Word24(words + 4 * i)) * kScale24;
+        for (std::ptrdiff_t i = 0; i < n; ++i) x[i] = static_cast<float>(Word24(words + 4 * i)) * kScale24;
     } else {
-        for (int32_t i = 0; i < n; ++i)
+        for (std::ptrdiff_t i = 0; i < n; ++i)
             x[i] = static_cast<float>(Word24(words + 8 * i) - Word24(words + 8 * i + 4)) * kScale24;
     }
 }

@@ -87,6 +87,15 @@ struct ChannelPeaks {
         right = std::max(right, static_cast<float>(r) * unit);
         difference = std::max(difference, static_cast<float>(d) * unit);
     }
+
+    // Whether the channels are already known to be decoded as their
+    // difference, whatever follows: both sound, and the difference clears
+    // the identical-channels bar of the loudest peak words can reach (full
+    // scale, 1).
+    bool DifferenceDecided() const
+    {
+        return left >= kSilentPeak && right >= kSilentPeak && difference > kSameChannelsRatio * 1.0f;
+    }
 };
 
 // Non-finite samples become silence; returns how many there were.
@@ -267,6 +276,7 @@ bool cDetectCommand::ChooseChannels(cAudioSource* source, ChannelMap* map, std::
         if (got == 0) break;
         if (words) {
             peaks.Add(wordBlock.data(), static_cast<std::size_t>(got));
+            if (peaks.DifferenceDecided()) break;  // the rest of the file need not be read twice
         } else {
             const std::size_t samples = static_cast<std::size_t>(2 * got);
             const int64_t bad = SilenceNonFinite(block.data(), samples);

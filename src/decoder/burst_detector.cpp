@@ -117,11 +117,14 @@ void cDTMFdecoder::DetectAndAnalyseDTMFburst(const float* SrcCh0, const float* S
     }
     if (m_nDecimatedFrameSize < 1) return;
 
-    // The followers are used nowhere else during the loop: local copies stay
-    // in registers (the buffer stores could otherwise alias their floats).
+    // The followers and the silence level are used nowhere else during the
+    // loop: local copies stay in registers (the buffer stores could
+    // otherwise alias these floats, and each would be read again).
     cEnvelopeFollower envelopeMaxFollower = m_EnvelopeMax;
     cEnvelopeFollower envelopeDiffFollower = m_EnvelopeDiff;
-    for (int32_t i = 0; i < m_nDecimatedFrameSize; ++i) {
+    const float silenceLevel = m_SilenceLevel;
+    const int32_t n = m_nDecimatedFrameSize;
+    for (int32_t i = 0; i < n; ++i) {
         const float a = SrcCh0[i];
         const float b = SrcCh1[i];
         const float m = std::max(std::fabs(a), std::fabs(b));
@@ -131,7 +134,7 @@ void cDTMFdecoder::DetectAndAnalyseDTMFburst(const float* SrcCh0, const float* S
         const float envelopeMax = envelopeMaxFollower.Value();
         const float envelopeDiff = envelopeDiffFollower.Value();
 
-        if (envelopeMax <= m_SilenceLevel) m_BurstState = kPause;
+        if (envelopeMax <= silenceLevel) m_BurstState = kPause;
         const bool tone = envelopeDiff > kToneRatio * envelopeMax;
 
         switch (m_BurstState) {

@@ -9,6 +9,16 @@
 #include <cmath>
 #include <cstdint>
 
+// Branch hints for the per-sample loops: the common path falls through,
+// the rare one is laid out of the way.
+#if defined(__GNUC__) || defined(__clang__)
+#define DTMF_LIKELY(condition) __builtin_expect(!!(condition), 1)
+#define DTMF_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
+#else
+#define DTMF_LIKELY(condition) (condition)
+#define DTMF_UNLIKELY(condition) (condition)
+#endif
+
 namespace dtmf {
 
 class cEnvelopeFollower {
@@ -21,12 +31,14 @@ public:
     void Update(float input)
     {
         const float x = std::fabs(input);
-        if (x >= m_fValue) {  // attack, equality included
+        // Most samples are held: a peak to follow, or the end of the hold, comes
+        // now and then.
+        if (DTMF_UNLIKELY(x >= m_fValue)) {  // attack, equality included
             m_fValue = x;
             m_nHoldCounter = m_nHoldSamples;
             return;
         }
-        if (m_nHoldCounter != 0) {  // hold
+        if (DTMF_LIKELY(m_nHoldCounter != 0)) {  // hold
             --m_nHoldCounter;
             m_nReleaseCounter = m_nReleaseSamples;
             return;

@@ -126,6 +126,24 @@ inline std::ptrdiff_t TapOffset(int u, std::ptrdiff_t stride)
     return static_cast<std::ptrdiff_t>(r) * stride - static_cast<std::ptrdiff_t>(q);
 }
 
+// Calls step(x, u) for taps u = from .. to - 1 in order, x where tap u of
+// the output at p0 reads: one pointer step per column, the rows of a whole
+// column unrolled.
+template <int F, typename Step>
+DTMF_TARGET_AVX2_FMA inline void WalkTapRange(int from, int to, const double* p0, std::ptrdiff_t stride,
+                                              const Step& step)
+{
+    int u = from;
+    // Tap 0, and taps up to where a column begins (tap F * q - (F - 1)).
+    for (; u < to && (u == 0 || (u + F - 1) % F != 0); ++u) step(p0 + TapOffset<F>(u, stride), u);
+    const double* column = p0 - (u + F - 1) / F;
+    for (; u + F <= to; u += F, --column) {
+#pragma GCC unroll 4
+        for (int r = F - 1; r >= 0; --r) step(column + r * stride, u + F - 1 - r);
+    }
+    for (; u < to; ++u) step(p0 + TapOffset<F>(u, stride), u);
+}
+
 // The unaligned rows read in pairs: group 2p + 1 starts kFirLanes columns
 // after group 2p, so at tap u + kFirLanes * F it reads the very vector group
 // 2p reads at tap u. Running the odd group of each pair that many taps ahead
@@ -133,32 +151,37 @@ inline std::ptrdiff_t TapOffset(int u, std::ptrdiff_t stride)
 // groups, each sum still added in tap order. The odd groups begin alone and
 // the even ones end alone; an unpaired last group keeps the even groups'
 // pace. Needs taps >= kFirLanes * F.
+// The lead of the odd groups, in taps.
+template <int F>
+constexpr int kPairLead = kFirLanes * F;
+constexpr std::ptrdiff_t kPairStride = 2 * kLaneStride;
+
+// The odd groups' first taps, from the even group's columns.
 template <int B, int F, typename T>
-DTMF_TARGET_AVX2_FMA void PairedBlock(const T* c, int taps, int /*factor*/, std::ptrdiff_t stride,
-                                      std::ptrdiff_t /*copyStride*/, const double* p0, double* out)
-{
-    constexpr int kPairs = B / 2;
-    constexpr int kLead = kFirLanes * F;
-    constexpr std::ptrdiff_t kPairStride = 2 * kLaneStride;
-    Avx2Acc<B> acc;
-#pragma GCC unroll 16
-    for (int b = 0; b < B; ++b) acc.v[b] = _mm256_setzero_pd();
-    // The odd groups' first taps.
-    for (int u = 0; u < kLead; ++u) {
-        const double* x = p0 + kLaneStride + TapOffset<F>(u, stride);
+struct LeadStep {
+    Avx2Acc<B>& acc;
+    const T* c;
+    DTMF_TARGET_AVX2_FMA void operator()(const double* x, int u) const
+    {
         const __m256d k = Broadcast(c + u);
 #pragma GCC unroll 16
-        for (int p = 0; p < kPairs; ++p)
-            acc.v[2 * p + 1] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kPairStride * p), acc.v[2 * p + 1]);
+        for (int p = 0; p < B / 2; ++p)
+            acc.v[2 * p + 1] =
+                _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kLaneStride + kPairStride * p), acc.v[2 * p + 1]);
     }
-    // Both groups of each pair from one load.
-    int t = 0;
-    for (; t + kLead < taps; ++t) {
-        const double* x = p0 + TapOffset<F>(t, stride);
-        const __m256d even = Broadcast(c + t);
-        const __m256d odd = Broadcast(c + t + kLead);
+};
+
+// Both groups of each pair from one load.
+template <int B, int F, typename T>
+struct PairStep {
+    Avx2Acc<B>& acc;
+    const T* c;
+    DTMF_TARGET_AVX2_FMA void operator()(const double* x, int u) const
+    {
+        const __m256d even = Broadcast(c + u);
+        const __m256d odd = Broadcast(c + u + kPairLead<F>);
 #pragma GCC unroll 16
-        for (int p = 0; p < kPairs; ++p) {
+        for (int p = 0; p < B / 2; ++p) {
             __m256d v = _mm256_loadu_pd(x + kPairStride * p);
             // Keeps the one load: the compiler would fold it into both.
             asm("" : "+x"(v));
@@ -168,16 +191,35 @@ DTMF_TARGET_AVX2_FMA void PairedBlock(const T* c, int taps, int /*factor*/, std:
         if (B % 2 == 1)
             acc.v[B - 1] = _mm256_fmadd_pd(even, _mm256_loadu_pd(x + kLaneStride * (B - 1)), acc.v[B - 1]);
     }
-    // The even groups' last taps.
-    for (; t < taps; ++t) {
-        const double* x = p0 + TapOffset<F>(t, stride);
-        const __m256d k = Broadcast(c + t);
+};
+
+// The even groups' last taps.
+template <int B, int F, typename T>
+struct TrailStep {
+    Avx2Acc<B>& acc;
+    const T* c;
+    DTMF_TARGET_AVX2_FMA void operator()(const double* x, int u) const
+    {
+        const __m256d k = Broadcast(c + u);
 #pragma GCC unroll 16
-        for (int p = 0; p < kPairs; ++p)
+        for (int p = 0; p < B / 2; ++p)
             acc.v[2 * p] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kPairStride * p), acc.v[2 * p]);
         if (B % 2 == 1)
             acc.v[B - 1] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kLaneStride * (B - 1)), acc.v[B - 1]);
     }
+};
+
+template <int B, int F, typename T>
+DTMF_TARGET_AVX2_FMA void PairedBlock(const T* c, int taps, int /*factor*/, std::ptrdiff_t stride,
+                                      std::ptrdiff_t /*copyStride*/, const double* p0, double* out)
+{
+    constexpr int kLead = kPairLead<F>;
+    Avx2Acc<B> acc;
+#pragma GCC unroll 16
+    for (int b = 0; b < B; ++b) acc.v[b] = _mm256_setzero_pd();
+    WalkTapRange<F>(0, kLead, p0, stride, LeadStep<B, F, T>{acc, c});
+    WalkTapRange<F>(0, taps - kLead, p0, stride, PairStep<B, F, T>{acc, c});
+    WalkTapRange<F>(taps - kLead, taps, p0, stride, TrailStep<B, F, T>{acc, c});
 #pragma GCC unroll 16
     for (int b = 0; b < B; ++b) _mm256_storeu_pd(out + kLaneStride * b, acc.v[b]);
 }

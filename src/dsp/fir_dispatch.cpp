@@ -60,6 +60,17 @@ void FirWrite(double* at, std::ptrdiff_t copyStride, const float* in, int n, std
     fir_kernels::WritePortable(at, copyStride, in, n, step);
 }
 
+void FirRoundToFloats(const double* in, int n, float* out)
+{
+#if DTMF_HAVE_AVX2_FMA_KERNELS
+    if (UseAvx2FmaKernels()) {
+        fir_kernels::RoundAvx2(in, n, out);
+        return;
+    }
+#endif
+    fir_kernels::RoundPortable(in, n, out);
+}
+
 void FirWriteRows(double* rows, std::ptrdiff_t stride, std::ptrdiff_t copyStride, int factor, const float* in,
                   int groups)
 {

@@ -109,6 +109,11 @@ void WritePortable(double* at, std::ptrdiff_t copyStride, const float* in, int n
     }
 }
 
+void RoundPortable(const double* in, int n, float* out)
+{
+    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(in[i]);
+}
+
 }  // namespace fir_kernels
 
 namespace {

@@ -73,6 +73,11 @@ void FirWrite(double* at, std::ptrdiff_t copyStride, const float* in, int n, std
 // g.
 void FirWriteRows(double* rows, std::ptrdiff_t stride, std::ptrdiff_t copyStride, int factor, const float* in,
                   int groups);
+// out[i] = the float nearest in[i], i = 0 .. n - 1. The vector variant
+// stores four floats at a time, so that a consumer loading them four at a
+// time reads each vector from one store (a load spanning several smaller
+// stores waits for them to reach the cache).
+void FirRoundToFloats(const double* in, int n, float* out);
 // Moves logical slots from .. from + n - 1 of a row (and its copies) to its
 // start.
 void FirMoveBack(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t from, std::ptrdiff_t n);

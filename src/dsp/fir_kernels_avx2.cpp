@@ -321,6 +321,13 @@ DTMF_TARGET_AVX2_FMA void WriteCopiesAvx2(double* at, std::ptrdiff_t copyStride,
     }
 }
 
+DTMF_TARGET_AVX2_FMA void RoundAvx2(const double* in, int n, float* out)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(out + i, _mm256_cvtpd_ps(_mm256_loadu_pd(in + i)));
+    for (; i < n; ++i) out[i] = static_cast<float>(in[i]);
+}
+
 DTMF_TARGET_AVX2_FMA void WriteRows4Avx2(double* rows, std::ptrdiff_t stride, const float* in, int groups)
 {
     int g = 0;

@@ -23,7 +23,7 @@ void Polyphase(const T* c, int taps, int factor, const double* rows, std::ptrdif
 }
 }  // namespace
 
-bool FirUseCopies() { return false; }
+bool FirUseCopies() { return false; }  // see fir_kernels.h
 
 void FirSumsPolyphase(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
                       std::ptrdiff_t copyStride, int column, int count, double* out)

@@ -145,29 +145,32 @@ DTMF_TARGET_AVX2_FMA inline void WalkTapRange(int from, int to, const double* p0
 }
 
 // The unaligned rows read in pairs: group 2p + 1 starts kFirLanes columns
-// after group 2p, so at tap u + kFirLanes * F it reads the very vector group
+// after group 2p, so at tap u + kPairLead<F> it reads the very vector group
 // 2p reads at tap u. Running the odd group of each pair that many taps ahead
 // of the even one, one load serves both: five loads instead of nine for nine
 // groups, each sum still added in tap order. The odd groups begin alone and
 // the even ones end alone; an unpaired last group keeps the even groups'
-// pace. Needs taps >= kFirLanes * F.
-// The lead of the odd groups, in taps.
+// pace. Needs taps >= kPairLead<F>.
 template <int F>
 constexpr int kPairLead = kFirLanes * F;
 constexpr std::ptrdiff_t kPairStride = 2 * kLaneStride;
 
-// The odd groups' first taps, from the even group's columns.
-template <int B, int F, typename T>
-struct LeadStep {
+// One tap on one group of each pair, from the even group's columns: the odd
+// groups' first taps, or the even groups' (and the unpaired one's) last.
+template <int B, typename T, bool kOdd>
+struct HalfStep {
     Avx2Acc<B>& acc;
     const T* c;
     DTMF_TARGET_AVX2_FMA void operator()(const double* x, int u) const
     {
         const __m256d k = Broadcast(c + u);
+        constexpr int kGroup = kOdd ? 1 : 0;
 #pragma GCC unroll 16
         for (int p = 0; p < B / 2; ++p)
-            acc.v[2 * p + 1] =
-                _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kLaneStride + kPairStride * p), acc.v[2 * p + 1]);
+            acc.v[2 * p + kGroup] = _mm256_fmadd_pd(
+                k, _mm256_loadu_pd(x + kLaneStride * kGroup + kPairStride * p), acc.v[2 * p + kGroup]);
+        if (!kOdd && B % 2 == 1)
+            acc.v[B - 1] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kLaneStride * (B - 1)), acc.v[B - 1]);
     }
 };
 
@@ -193,22 +196,6 @@ struct PairStep {
     }
 };
 
-// The even groups' last taps.
-template <int B, int F, typename T>
-struct TrailStep {
-    Avx2Acc<B>& acc;
-    const T* c;
-    DTMF_TARGET_AVX2_FMA void operator()(const double* x, int u) const
-    {
-        const __m256d k = Broadcast(c + u);
-#pragma GCC unroll 16
-        for (int p = 0; p < B / 2; ++p)
-            acc.v[2 * p] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kPairStride * p), acc.v[2 * p]);
-        if (B % 2 == 1)
-            acc.v[B - 1] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kLaneStride * (B - 1)), acc.v[B - 1]);
-    }
-};
-
 template <int B, int F, typename T>
 DTMF_TARGET_AVX2_FMA void PairedBlock(const T* c, int taps, int /*factor*/, std::ptrdiff_t stride,
                                       std::ptrdiff_t /*copyStride*/, const double* p0, double* out)
@@ -217,20 +204,22 @@ DTMF_TARGET_AVX2_FMA void PairedBlock(const T* c, int taps, int /*factor*/, std:
     Avx2Acc<B> acc;
 #pragma GCC unroll 16
     for (int b = 0; b < B; ++b) acc.v[b] = _mm256_setzero_pd();
-    WalkTapRange<F>(0, kLead, p0, stride, LeadStep<B, F, T>{acc, c});
+    WalkTapRange<F>(0, kLead, p0, stride, HalfStep<B, T, true>{acc, c});
     WalkTapRange<F>(0, taps - kLead, p0, stride, PairStep<B, F, T>{acc, c});
-    WalkTapRange<F>(taps - kLead, taps, p0, stride, TrailStep<B, F, T>{acc, c});
+    WalkTapRange<F>(taps - kLead, taps, p0, stride, HalfStep<B, T, false>{acc, c});
 #pragma GCC unroll 16
     for (int b = 0; b < B; ++b) _mm256_storeu_pd(out + kLaneStride * b, acc.v[b]);
 }
 
+// The paired kernels for 1..kFirMaxGroups groups (a single group has none
+// to share its loads with: the plain kernel), for factors 1 and 4.
 #define DTMF_AVX2_PAIRED_BLOCKS(F, T)                                                                       \
     {                                                                                                       \
         &Block<1, false, T>, &PairedBlock<2, F, T>, &PairedBlock<3, F, T>, &PairedBlock<4, F, T>,           \
             &PairedBlock<5, F, T>, &PairedBlock<6, F, T>, &PairedBlock<7, F, T>, &PairedBlock<8, F, T>,     \
             &PairedBlock<9, F, T>, &PairedBlock<10, F, T>, &PairedBlock<11, F, T>, &PairedBlock<12, F, T>,  \
     }
-// Indexed by [factor 4][group count - 1].
+// Indexed by [factor == 4][group count - 1].
 const BlockFunction<float> kPairedBlocks[2][kFirMaxGroups] = {DTMF_AVX2_PAIRED_BLOCKS(1, float),
                                                               DTMF_AVX2_PAIRED_BLOCKS(4, float)};
 const BlockFunction<double> kPairedDoubleBlocks[2][kFirMaxGroups] = {DTMF_AVX2_PAIRED_BLOCKS(1, double),

@@ -147,8 +147,9 @@ DTMF_TARGET_AVX2_FMA inline void WalkTapRange(int from, int to, const double* p0
 // The unaligned rows read in pairs: group 2p + 1 starts kFirLanes columns
 // after group 2p, so at tap u + kPairLead<F> it reads the very vector group
 // 2p reads at tap u. Running the odd group of each pair that many taps ahead
-// of the even one, one load serves both: five loads instead of nine for nine
-// groups, each sum still added in tap order. The odd groups begin alone and
+// of the even one, one load serves both: for nine groups five loads and two
+// broadcasts a tap instead of nine and one, each sum still added in tap
+// order. The odd groups begin alone and
 // the even ones end alone; an unpaired last group keeps the even groups'
 // pace. Needs taps >= kPairLead<F>.
 template <int F>
@@ -251,8 +252,8 @@ const BlockFunction<T>* ChooseBlocks(const BlockFunction<T> (&plain)[2][kFirMaxG
                                      const BlockFunction<T> (&paired)[2][kFirMaxGroups], int taps, int factor,
                                      std::ptrdiff_t copyStride)
 {
-    if (copyStride == 0 && (factor == 1 || factor == 4) && taps >= kFirLanes * factor)
-        return paired[factor == 4 ? 1 : 0];
+    if (copyStride == 0 && factor == 1 && taps >= kPairLead<1>) return paired[0];
+    if (copyStride == 0 && factor == 4 && taps >= kPairLead<4>) return paired[1];
     return plain[copyStride != 0 ? 1 : 0];
 }
 

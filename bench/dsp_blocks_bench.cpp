@@ -100,4 +100,31 @@ void BM_ToneEstimation65(benchmark::State& state)
 }
 BENCHMARK(BM_ToneEstimation65);
 
+// Both bands of a burst block, as the decoder measures them: two single
+// calls, and the paired call that runs the two sets of sums side by side.
+void ToneEstimationBands(benchmark::State& state, bool paired)
+{
+    const std::vector<float> taps = Values(65, 7);
+    const std::vector<float> low = Values(36, 8);
+    const std::vector<float> high = Values(36, 9);
+    dtmf::cToneEstimation lf, hf;
+    lf.Init(65, taps.data(), 36);
+    hf.Init(65, taps.data(), 36);
+    for (auto _ : state) {
+        if (paired) {
+            dtmf::cToneEstimation::ProcessingPair(lf, low.data(), hf, high.data(), 36);
+        } else {
+            lf.Processing(nullptr, nullptr, low.data(), 36);
+            hf.Processing(nullptr, nullptr, high.data(), 36);
+        }
+        benchmark::DoNotOptimize(lf.NormFrequency());
+        benchmark::DoNotOptimize(hf.NormFrequency());
+    }
+    CountSamples(state, 2 * 36);
+}
+void BM_ToneEstimation65_Bands_Single(benchmark::State& s) { ToneEstimationBands(s, false); }
+void BM_ToneEstimation65_Bands_Paired(benchmark::State& s) { ToneEstimationBands(s, true); }
+BENCHMARK(BM_ToneEstimation65_Bands_Single);
+BENCHMARK(BM_ToneEstimation65_Bands_Paired);
+
 }  // namespace

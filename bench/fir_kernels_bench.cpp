@@ -1,8 +1,8 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The filter-sum kernels alone at the decoder's sizes: 36 outputs of 64
-// taps (a band-pass frame, a decimator frame with factor 4), unaligned
-// loads against aligned loads from the shifted copies, and the portable
-// kernel. Reported as multiply-adds per cycle at the measured core clock
+// taps (a band-pass frame, a decimator frame with factor 4), on plain rows
+// (Unaligned: the kernels whose paired groups share each unaligned load)
+// against aligned loads from the shifted copies, and the portable kernel. Reported as multiply-adds per cycle at the measured core clock
 // (the floor of the decoder's front end is 8 per cycle with two FMA units).
 #include <benchmark/benchmark.h>
 

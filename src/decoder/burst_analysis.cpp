@@ -111,9 +111,10 @@ void cDTMFdecoder::AnalyseDTMFburst()
     for (int32_t k = 0; k < blocks; ++k) {
         const std::size_t start = static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nBlockSize);
         m_nBlockStart = m_nBurstStart + static_cast<int64_t>(start) - kAnalysisDelay;
-        if (m_EstimationLF.Processing(nullptr, nullptr, m_BurstBufferLF.get() + start, blockSize) == 0)
-            estimatorFailed = true;
-        if (m_EstimationHF.Processing(nullptr, nullptr, m_BurstBufferHF.get() + start, blockSize) == 0)
+        // Both bands in one pass: their running sums keep each other's
+        // additions from waiting.
+        if (!cToneEstimation::ProcessingPair(m_EstimationLF, m_BurstBufferLF.get() + start, m_EstimationHF,
+                                             m_BurstBufferHF.get() + start, blockSize))
             estimatorFailed = true;
         AnalyseDTMFblock(m_EstimationLF.Amplitude(), m_EstimationLF.NormFrequency() * rate,
                          m_EstimationHF.Amplitude(), m_EstimationHF.NormFrequency() * rate);

@@ -58,16 +58,23 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
     // The whole frames are converted straight from the input words, frame
     // by frame, into the frame buffers the filters read: the channel
     // buffers are kept at their size but not filled. A frame that begins in
-    // the carry-over is put together first, so that the carry-over can
-    // become this call's remainder before any frame is processed.
+    // the carry-over has its carried words converted first, so that the
+    // carry-over can become this call's remainder before any frame is
+    // processed; the chunk's first words complete that frame.
     const int32_t frames = total / m_nFrameSize;
-    uint8_t firstFrame[2 * static_cast<std::size_t>(kFrameSize) * sizeof(int32_t)];
-    if (total > 0) {
-        if (carried > 0) {
-            std::memcpy(firstFrame, m_pInputAuxBuffer.get(), static_cast<std::size_t>(carried) * pairBytes);
-            std::memcpy(firstFrame + static_cast<std::size_t>(carried) * pairBytes, chunk,
-                        static_cast<std::size_t>(m_nFrameSize - carried) * pairBytes);
+    // n words into the frame buffers from sample at on; true when channel
+    // 1's samples among them are all zero (always for mono input).
+    const auto convertWordsAt = [&](const uint8_t* words, int32_t n, int32_t at) {
+        float* const ch0 = m_AuxInputBuffer.get() + at;
+        if (mono) {
+            ConvertMonoWords(words, width, n, ch0);
+            return true;
         }
+        return ConvertInterleavedWords(words, width, n, ch0, m_SilenceInputBuffer.get() + at);
+    };
+    bool carriedChannel1Zero = true;
+    if (total > 0 && carried > 0) carriedChannel1Zero = convertWordsAt(m_pInputAuxBuffer.get(), carried, 0);
+    if (total > 0) {
         std::memcpy(m_pInputAuxBuffer.get(), chunk + static_cast<std::size_t>(total - carried) * pairBytes,
                     static_cast<std::size_t>(rest) * pairBytes);
     } else {
@@ -77,15 +84,18 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
     m_nSamplesInAuxBuffer = rest;
 
     for (int32_t k = 0; k < frames; ++k) {
-        const uint8_t* words = (k == 0 && carried > 0)
-                                   ? firstFrame
-                                   : chunk + (static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nFrameSize) -
-                                              static_cast<std::size_t>(carried)) * pairBytes;
         bool channel1Zero = mono;
-        if (mono)
-            ConvertMonoFrame(words);
-        else
-            channel1Zero = ConvertRawFrame(words);
+        if (k == 0 && carried > 0) {
+            const bool restZero = convertWordsAt(chunk, m_nFrameSize - carried, carried);
+            channel1Zero = carriedChannel1Zero && restZero;
+        } else {
+            const uint8_t* words = chunk + (static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nFrameSize) -
+                                            static_cast<std::size_t>(carried)) * pairBytes;
+            if (mono)
+                ConvertMonoFrame(words);
+            else
+                channel1Zero = ConvertRawFrame(words);
+        }
         if (FilterAndDetect(channel1Zero) < 0) return -1;
     }
     return m_NSymbolsInReceiveBuf;

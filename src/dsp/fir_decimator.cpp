@@ -137,7 +137,7 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
                              sums);
         else
             FirSumsPolyphase(m_pCoefficients, m_nTaps, factor, rows, stride, copyStride, firstOutput + done, n, sums);
-        for (int32_t k = 0; k < n; ++k) out[done + k] = static_cast<float>(sums[k]);
+        FirRoundToFloats(sums, n, out + done);
         done += n;
     }
     m_nWritePos = static_cast<int16_t>((m_nWritePos + count) % m_nTaps);

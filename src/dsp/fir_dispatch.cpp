@@ -23,7 +23,7 @@ void Polyphase(const T* c, int taps, int factor, const double* rows, std::ptrdif
 }
 }  // namespace
 
-bool FirUseCopies() { return UseAvx2FmaKernels(); }
+bool FirUseCopies() { return false; }  // see fir_kernels.h
 
 void FirSumsPolyphase(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
                       std::ptrdiff_t copyStride, int column, int count, double* out)
@@ -58,6 +58,17 @@ void FirWrite(double* at, std::ptrdiff_t copyStride, const float* in, int n, std
     }
 #endif
     fir_kernels::WritePortable(at, copyStride, in, n, step);
+}
+
+void FirRoundToFloats(const double* in, int n, float* out)
+{
+#if DTMF_HAVE_AVX2_FMA_KERNELS
+    if (UseAvx2FmaKernels()) {
+        fir_kernels::RoundAvx2(in, n, out);
+        return;
+    }
+#endif
+    fir_kernels::RoundPortable(in, n, out);
 }
 
 void FirWriteRows(double* rows, std::ptrdiff_t stride, std::ptrdiff_t copyStride, int factor, const float* in,

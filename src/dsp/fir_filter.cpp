@@ -47,7 +47,7 @@ int cFirFilter::Processing(float* output, const float* input, int16_t count)
     for (int done = 0; done < count;) {
         const int n = std::min(pass, count - done);
         m_History.Sums(m_History.Append(input + done, n), n, sums);
-        for (int i = 0; i < n; ++i) output[done + i] = static_cast<float>(sums[i]);
+        FirRoundToFloats(sums, n, output + done);
         done += n;
     }
     return 1;

@@ -58,6 +58,8 @@ void PolyphasePortable(const double* c, int taps, int factor, const double* rows
                        std::ptrdiff_t copyStride, int column, int count, double* out);
 // FirWrite's contract in plain C++.
 void WritePortable(double* at, std::ptrdiff_t copyStride, const float* in, int n, std::ptrdiff_t step);
+// FirRoundToFloats' contract in plain C++.
+void RoundPortable(const double* in, int n, float* out);
 
 #if DTMF_HAVE_AVX2_FMA_KERNELS
 // Only where UseAvx2FmaKernels() is true.
@@ -67,6 +69,8 @@ void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, st
                       std::ptrdiff_t copyStride, int column, int count, double* out);
 // FirWrite of n contiguous samples into a row and its three copies.
 void WriteCopiesAvx2(double* at, std::ptrdiff_t copyStride, const float* in, int n);
+// FirRoundToFloats four at a time.
+void RoundAvx2(const double* in, int n, float* out);
 // FirWriteRows for factor 4 without copies: a 4 x 4 transpose per four groups.
 void WriteRows4Avx2(double* rows, std::ptrdiff_t stride, const float* in, int groups);
 #endif

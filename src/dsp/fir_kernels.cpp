@@ -87,6 +87,11 @@ void PolyphasePortable(const double* c, int taps, int factor, const double* rows
 void WritePortable(double* at, std::ptrdiff_t copyStride, const float* in, int n, std::ptrdiff_t step)
 {
     if (copyStride == 0) {
+        if (step == 1) {
+            // The common contiguous run, in a loop the compiler vectorises.
+            for (int i = 0; i < n; ++i) at[i] = static_cast<double>(in[i]);
+            return;
+        }
         for (int i = 0; i < n; ++i) at[i] = static_cast<double>(in[i * step]);
         return;
     }
@@ -102,6 +107,11 @@ void WritePortable(double* at, std::ptrdiff_t copyStride, const float* in, int n
         c2[i] = v;
         c3[i] = v;
     }
+}
+
+void RoundPortable(const double* in, int n, float* out)
+{
+    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(in[i]);
 }
 
 }  // namespace fir_kernels

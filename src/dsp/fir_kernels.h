@@ -18,11 +18,16 @@
 // the NaN's payload may differ.
 //
 // A vector of four samples that starts anywhere is one unaligned load, and
-// three in eight of those cross a cache line, which halves the rate of the
-// multiply-adds. Where the AVX2 kernels run, a history row is therefore kept
-// in kFirCopies copies, copy s shifted by s slots, so that the kernel reads
-// every vector aligned from one of them: the writers store each sample in
-// all copies (FirWrite), the kernels pick the copy from the address.
+// three in eight of those cross a cache line and cost two. With one load per
+// multiply-add the loads, not the two multiply-add units, would set the
+// pace. The AVX2 kernels for rows of plain doubles therefore let two groups
+// of outputs share each load: group 2p + 1 reads at tap u + kFirLanes *
+// factor the vector group 2p reads at tap u, so it runs that many taps ahead
+// (each sum still in tap order). A row may instead be kept in kFirCopies
+// copies, copy s shifted by s slots, so that every vector is read aligned
+// from one of them (FirWrite stores each sample in all copies, the kernels
+// pick the copy from the address); the shared loads are as fast without the
+// writes, so the blocks no longer ask for copies (FirUseCopies).
 #ifndef DTMF_DSP_FIR_KERNELS_H
 #define DTMF_DSP_FIR_KERNELS_H
 
@@ -53,7 +58,9 @@ inline int FirPaddedCount(int count)
 
 constexpr int kFirCopies = 4;
 
-// Whether new rows are laid out with copies: where the AVX2 kernels run.
+// Whether new rows are laid out with copies: no longer, the kernels that
+// share their unaligned loads read plain rows as fast. Kept as the one
+// switch for the blocks, with the copies' layout, writers and kernels.
 bool FirUseCopies();
 // The distance between two copies of a row of length logical slots (the
 // length plus the shift, rounded to whole vectors), or 0 without copies.
@@ -73,6 +80,11 @@ void FirWrite(double* at, std::ptrdiff_t copyStride, const float* in, int n, std
 // g.
 void FirWriteRows(double* rows, std::ptrdiff_t stride, std::ptrdiff_t copyStride, int factor, const float* in,
                   int groups);
+// out[i] = the float nearest in[i], i = 0 .. n - 1. The vector variant
+// stores four floats at a time, so that a consumer loading them four at a
+// time reads each vector from one store (a load spanning several smaller
+// stores waits for them to reach the cache).
+void FirRoundToFloats(const double* in, int n, float* out);
 // Moves logical slots from .. from + n - 1 of a row (and its copies) to its
 // start.
 void FirMoveBack(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t from, std::ptrdiff_t n);

@@ -115,6 +115,118 @@ DTMF_TARGET_AVX2_FMA void Block(const T* c, int taps, int factor, std::ptrdiff_t
     for (int b = 0; b < B; ++b) _mm256_storeu_pd(out + kLaneStride * b, acc.v[b]);
 }
 
+// Where tap u of an output reads, from the output's own slot: row r, q
+// columns back, for tap u = F * q - r (tap 0 is row 0 of the column itself).
+template <int F>
+inline std::ptrdiff_t TapOffset(int u, std::ptrdiff_t stride)
+{
+    if (F == 1) return -u;
+    const unsigned q = (static_cast<unsigned>(u) + (F - 1)) / F;
+    const unsigned r = F * q - static_cast<unsigned>(u);
+    return static_cast<std::ptrdiff_t>(r) * stride - static_cast<std::ptrdiff_t>(q);
+}
+
+// Calls step(x, u) for taps u = from .. to - 1 in order, x where tap u of
+// the output at p0 reads: one pointer step per column, the rows of a whole
+// column unrolled.
+template <int F, typename Step>
+DTMF_TARGET_AVX2_FMA inline void WalkTapRange(int from, int to, const double* p0, std::ptrdiff_t stride,
+                                              const Step& step)
+{
+    int u = from;
+    // Tap 0, and taps up to where a column begins (tap F * q - (F - 1)).
+    for (; u < to && (u == 0 || (u + F - 1) % F != 0); ++u) step(p0 + TapOffset<F>(u, stride), u);
+    const double* column = p0 - (u + F - 1) / F;
+    for (; u + F <= to; u += F, --column) {
+#pragma GCC unroll 4
+        for (int r = F - 1; r >= 0; --r) step(column + r * stride, u + F - 1 - r);
+    }
+    for (; u < to; ++u) step(p0 + TapOffset<F>(u, stride), u);
+}
+
+// The unaligned rows read in pairs: group 2p + 1 starts kFirLanes columns
+// after group 2p, so at tap u + kPairLead<F> it reads the very vector group
+// 2p reads at tap u. Running the odd group of each pair that many taps ahead
+// of the even one, one load serves both: for nine groups five loads and two
+// broadcasts a tap instead of nine and one, each sum still added in tap
+// order. The odd groups begin alone and
+// the even ones end alone; an unpaired last group keeps the even groups'
+// pace. Needs taps >= kPairLead<F>.
+template <int F>
+constexpr int kPairLead = kFirLanes * F;
+constexpr std::ptrdiff_t kPairStride = 2 * kLaneStride;
+
+// One tap on one group of each pair, from the even group's columns: the odd
+// groups' first taps, or the even groups' (and the unpaired one's) last.
+template <int B, typename T, bool kOdd>
+struct HalfStep {
+    Avx2Acc<B>& acc;
+    const T* c;
+    DTMF_TARGET_AVX2_FMA void operator()(const double* x, int u) const
+    {
+        const __m256d k = Broadcast(c + u);
+        constexpr int kGroup = kOdd ? 1 : 0;
+#pragma GCC unroll 16
+        for (int p = 0; p < B / 2; ++p)
+            acc.v[2 * p + kGroup] = _mm256_fmadd_pd(
+                k, _mm256_loadu_pd(x + kLaneStride * kGroup + kPairStride * p), acc.v[2 * p + kGroup]);
+        if (!kOdd && B % 2 == 1)
+            acc.v[B - 1] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kLaneStride * (B - 1)), acc.v[B - 1]);
+    }
+};
+
+// Both groups of each pair from one load.
+template <int B, int F, typename T>
+struct PairStep {
+    Avx2Acc<B>& acc;
+    const T* c;
+    DTMF_TARGET_AVX2_FMA void operator()(const double* x, int u) const
+    {
+        const __m256d even = Broadcast(c + u);
+        const __m256d odd = Broadcast(c + u + kPairLead<F>);
+#pragma GCC unroll 16
+        for (int p = 0; p < B / 2; ++p) {
+            __m256d v = _mm256_loadu_pd(x + kPairStride * p);
+            // Keeps the one load: the compiler would fold it into both.
+            asm("" : "+x"(v));
+            acc.v[2 * p] = _mm256_fmadd_pd(even, v, acc.v[2 * p]);
+            acc.v[2 * p + 1] = _mm256_fmadd_pd(odd, v, acc.v[2 * p + 1]);
+        }
+        if (B % 2 == 1)
+            acc.v[B - 1] = _mm256_fmadd_pd(even, _mm256_loadu_pd(x + kLaneStride * (B - 1)), acc.v[B - 1]);
+    }
+};
+
+template <int B, int F, typename T>
+DTMF_TARGET_AVX2_FMA void PairedBlock(const T* c, int taps, int /*factor*/, std::ptrdiff_t stride,
+                                      std::ptrdiff_t /*copyStride*/, const double* p0, double* out)
+{
+    constexpr int kLead = kPairLead<F>;
+    Avx2Acc<B> acc;
+#pragma GCC unroll 16
+    for (int b = 0; b < B; ++b) acc.v[b] = _mm256_setzero_pd();
+    WalkTapRange<F>(0, kLead, p0, stride, HalfStep<B, T, true>{acc, c});
+    WalkTapRange<F>(0, taps - kLead, p0, stride, PairStep<B, F, T>{acc, c});
+    WalkTapRange<F>(taps - kLead, taps, p0, stride, HalfStep<B, T, false>{acc, c});
+#pragma GCC unroll 16
+    for (int b = 0; b < B; ++b) _mm256_storeu_pd(out + kLaneStride * b, acc.v[b]);
+}
+
+// The paired kernels for 1..kFirMaxGroups groups (a single group has none
+// to share its loads with: the plain kernel), for factors 1 and 4.
+#define DTMF_AVX2_PAIRED_BLOCKS(F, T)                                                                       \
+    {                                                                                                       \
+        &Block<1, false, T>, &PairedBlock<2, F, T>, &PairedBlock<3, F, T>, &PairedBlock<4, F, T>,           \
+            &PairedBlock<5, F, T>, &PairedBlock<6, F, T>, &PairedBlock<7, F, T>, &PairedBlock<8, F, T>,     \
+            &PairedBlock<9, F, T>, &PairedBlock<10, F, T>, &PairedBlock<11, F, T>, &PairedBlock<12, F, T>,  \
+    }
+// Indexed by [factor == 4][group count - 1].
+const BlockFunction<float> kPairedBlocks[2][kFirMaxGroups] = {DTMF_AVX2_PAIRED_BLOCKS(1, float),
+                                                              DTMF_AVX2_PAIRED_BLOCKS(4, float)};
+const BlockFunction<double> kPairedDoubleBlocks[2][kFirMaxGroups] = {DTMF_AVX2_PAIRED_BLOCKS(1, double),
+                                                                     DTMF_AVX2_PAIRED_BLOCKS(4, double)};
+#undef DTMF_AVX2_PAIRED_BLOCKS
+
 // Kernels for 1..kFirMaxGroups groups, indexed by the group count minus one;
 // without copies and with them.
 #define DTMF_AVX2_BLOCKS(copies, T)                                                                         \
@@ -133,6 +245,18 @@ const BlockFunction<double> kDoubleBlocks[2][kFirMaxGroups] = {DTMF_AVX2_BLOCKS(
 // call: one load per tap instead of a load, a conversion and a broadcast.
 constexpr int kDoubleCoefficientTaps = 512;
 
+// The paired kernels for rows without copies, where the filter is long
+// enough for the lead; the plain ones otherwise.
+template <typename T>
+const BlockFunction<T>* ChooseBlocks(const BlockFunction<T> (&plain)[2][kFirMaxGroups],
+                                     const BlockFunction<T> (&paired)[2][kFirMaxGroups], int taps, int factor,
+                                     std::ptrdiff_t copyStride)
+{
+    if (copyStride == 0 && factor == 1 && taps >= kPairLead<1>) return paired[0];
+    if (copyStride == 0 && factor == 4 && taps >= kPairLead<4>) return paired[1];
+    return plain[copyStride != 0 ? 1 : 0];
+}
+
 // Floats to doubles, four at a time.
 DTMF_TARGET_AVX2_FMA void Convert(const float* in, int n, double* out)
 {
@@ -146,21 +270,23 @@ DTMF_TARGET_AVX2_FMA void Convert(const float* in, int n, double* out)
 void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
                       std::ptrdiff_t copyStride, int column, int count, double* out)
 {
-    const int copies = copyStride != 0 ? 1 : 0;
     if (taps <= kDoubleCoefficientTaps) {
         double coefficients[kDoubleCoefficientTaps];
         Convert(c, taps, coefficients);
-        RunPasses(kDoubleBlocks[copies], static_cast<const double*>(coefficients), taps, factor, rows, stride,
-                  copyStride, column, count, out);
+        RunPasses(ChooseBlocks(kDoubleBlocks, kPairedDoubleBlocks, taps, factor, copyStride),
+                  static_cast<const double*>(coefficients), taps, factor, rows, stride, copyStride, column, count,
+                  out);
     } else {
-        RunPasses(kBlocks[copies], c, taps, factor, rows, stride, copyStride, column, count, out);
+        RunPasses(ChooseBlocks(kBlocks, kPairedBlocks, taps, factor, copyStride), c, taps, factor, rows, stride,
+                  copyStride, column, count, out);
     }
 }
 
 void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
                       std::ptrdiff_t copyStride, int column, int count, double* out)
 {
-    RunPasses(kDoubleBlocks[copyStride != 0 ? 1 : 0], c, taps, factor, rows, stride, copyStride, column, count, out);
+    RunPasses(ChooseBlocks(kDoubleBlocks, kPairedDoubleBlocks, taps, factor, copyStride), c, taps, factor, rows,
+              stride, copyStride, column, count, out);
 }
 
 DTMF_TARGET_AVX2_FMA void WriteCopiesAvx2(double* at, std::ptrdiff_t copyStride, const float* in, int n)
@@ -183,6 +309,13 @@ DTMF_TARGET_AVX2_FMA void WriteCopiesAvx2(double* at, std::ptrdiff_t copyStride,
         c2[i] = v;
         c3[i] = v;
     }
+}
+
+DTMF_TARGET_AVX2_FMA void RoundAvx2(const double* in, int n, float* out)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(out + i, _mm256_cvtpd_ps(_mm256_loadu_pd(in + i)));
+    for (; i < n; ++i) out[i] = static_cast<float>(in[i]);
 }
 
 DTMF_TARGET_AVX2_FMA void WriteRows4Avx2(double* rows, std::ptrdiff_t stride, const float* in, int groups)

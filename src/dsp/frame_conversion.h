@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "dsp/cpu_features.h"
+
 namespace dtmf {
 
 // 2^-15, the weight of one step of a 16-bit sample.
@@ -31,13 +33,18 @@ void ConvertMonoWords(const uint8_t* words, int width, int n, float* ch0);
 // The variants, for tests. The interleaved ones or their channel 1's
 // samples into *channel1. The SSE2 ones convert a leading part of the words
 // (whole vectors) and return how many they did; they exist where the build
-// targets SSE2.
+// targets SSE2. The AVX2 ones take 16-bit words only, eight at a time, and
+// run only where UseAvx2FmaKernels() is true.
 namespace frame_conversion {
 void InterleavedPortable(const uint8_t* words, int width, int n, float* ch0, float* ch1, uint32_t* channel1);
 void MonoPortable(const uint8_t* words, int width, int n, float* ch0);
 #if defined(__SSE2__)
 int InterleavedSse2(const uint8_t* words, int width, int n, float* ch0, float* ch1, uint32_t* channel1);
 int MonoSse2(const uint8_t* words, int width, int n, float* ch0);
+#endif
+#if DTMF_HAVE_AVX2_FMA_KERNELS
+int InterleavedAvx2(const uint8_t* words, int n, float* ch0, float* ch1, uint32_t* channel1);
+int MonoAvx2(const uint8_t* words, int n, float* ch0);
 #endif
 }  // namespace frame_conversion
 

@@ -1,7 +1,7 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The input history of a single-rate FIR filter in the form the kernels read
-// fastest: a linear line of doubles (with shifted copies where the kernels
-// want them), new samples appended at its end and the tail moved back when
+// fastest: a linear line of doubles (with shifted copies if FirUseCopies
+// asks for them), new samples appended at its end and the tail moved back when
 // it is full. The plain filter, the band splitter and the tone estimator
 // share it.
 #ifndef DTMF_DSP_LINEAR_HISTORY_H

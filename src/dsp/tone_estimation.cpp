@@ -28,50 +28,103 @@ int cToneEstimation::Init(int16_t taps, const float* coefficients, int16_t block
     return result;
 }
 
+namespace {
+// One sample into the running sums: the in-phase part in (the delayed
+// input) and the quadrature part q. Kept apart from the loops so that the
+// single and the paired measurement do the very same operations.
+template <typename S>
+inline void AddSample(S& s, double q, double in)
+{
+    // The largest magnitude so far, NaNs passed over as fmax does; written
+    // as selections, which compile to maxima rather than branches.
+    const double magnitudeQ = std::fabs(q);
+    const double magnitudeI = std::fabs(in);
+    s.peak = magnitudeQ > s.peak ? magnitudeQ : s.peak;
+    s.peak = magnitudeI > s.peak ? magnitudeI : s.peak;
+    const double prevI = static_cast<double>(s.prevInPhase);
+    const double prevQ = static_cast<double>(s.prevQuadrature);
+    s.im += prevI * q - prevQ * in;
+    s.re += prevQ * q + prevI * in;
+    s.qq += q * q;
+    s.ii += in * in;
+    s.prevInPhase = static_cast<float>(in);
+    s.prevQuadrature = static_cast<float>(q);
+}
+}  // namespace
+
+bool cToneEstimation::CanMeasure(const float* input, int16_t count) const
+{
+    return m_History.IsAllocated() && input != nullptr && count >= 1 && m_pCoefficients != nullptr;
+}
+
+cToneEstimation::Sums cToneEstimation::StartSums() const
+{
+    Sums s;
+    s.prevInPhase = m_fPrevInPhase;
+    s.prevQuadrature = m_fPrevQuadrature;
+    return s;
+}
+
+const double* cToneEstimation::Filter(const float* input, int n, double* quadrature)
+{
+    const double* const newest = m_History.Append(input, n);
+    m_History.Sums(newest, n, quadrature);
+    return newest - Delay();
+}
+
 int cToneEstimation::Processing(float* /*lowOut*/, float* /*highOut*/, const float* input,
                                 int16_t count)
 {
-    if (!m_History.IsAllocated() || input == nullptr || count < 1 || m_pCoefficients == nullptr) return 0;
-    double sumIm = 0.0;
-    double sumRe = 0.0;
-    double sumQQ = 0.0;
-    double sumII = 0.0;
-    double peak = 0.0;
-    float prevInPhase = m_fPrevInPhase;
-    float prevQuadrature = m_fPrevQuadrature;
-    const int delay = Delay();
+    if (!CanMeasure(input, count)) return 0;
+    Sums sums = StartSums();
     double quadrature[kFirPassOutputs];
     for (int done = 0; done < count;) {
         const int n = std::min(kFirPassOutputs, count - done);
-        const double* const newest = m_History.Append(input + done, n);
-        m_History.Sums(newest, n, quadrature);
+        const double* const inPhase = Filter(input + done, n, quadrature);
+        for (int i = 0; i < n; ++i) AddSample(sums, quadrature[i], inPhase[i]);
+        done += n;
+    }
+    Finish(sums, count);
+    return 1;
+}
+
+bool cToneEstimation::ProcessingPair(cToneEstimation& first, const float* firstInput, cToneEstimation& second,
+                                     const float* secondInput, int16_t count)
+{
+    if (&first == &second || !first.CanMeasure(firstInput, count) || !second.CanMeasure(secondInput, count)) {
+        const bool measuredFirst = first.Processing(nullptr, nullptr, firstInput, count) != 0;
+        const bool measuredSecond = second.Processing(nullptr, nullptr, secondInput, count) != 0;
+        return measuredFirst && measuredSecond;
+    }
+    Sums a = first.StartSums();
+    Sums b = second.StartSums();
+    double qa[kFirPassOutputs];
+    double qb[kFirPassOutputs];
+    for (int done = 0; done < count;) {
+        const int n = std::min(kFirPassOutputs, count - done);
+        const double* const ia = first.Filter(firstInput + done, n, qa);
+        const double* const ib = second.Filter(secondInput + done, n, qb);
         for (int i = 0; i < n; ++i) {
-            const double q = quadrature[i];
-            const double in = newest[i - delay];
-            // The largest magnitude so far, NaNs passed over as fmax does.
-            const double magnitudeQ = std::fabs(q);
-            const double magnitudeI = std::fabs(in);
-            if (magnitudeQ > peak) peak = magnitudeQ;
-            if (magnitudeI > peak) peak = magnitudeI;
-            const double prevI = static_cast<double>(prevInPhase);
-            const double prevQ = static_cast<double>(prevQuadrature);
-            sumIm += prevI * q - prevQ * in;
-            sumRe += prevQ * q + prevI * in;
-            sumQQ += q * q;
-            sumII += in * in;
-            prevInPhase = static_cast<float>(in);
-            prevQuadrature = static_cast<float>(q);
+            AddSample(a, qa[i], ia[i]);
+            AddSample(b, qb[i], ib[i]);
         }
         done += n;
     }
-    m_fPrevInPhase = prevInPhase;
-    m_fPrevQuadrature = prevQuadrature;
-    Advance(count);
-    m_fPeakMagnitude = static_cast<float>(peak);
+    first.Finish(a, count);
+    second.Finish(b, count);
+    return true;
+}
 
-    double energy = sumQQ + sumII;
-    double im = sumIm;
-    double re = sumRe;
+void cToneEstimation::Finish(const Sums& sums, int16_t count)
+{
+    m_fPrevInPhase = sums.prevInPhase;
+    m_fPrevQuadrature = sums.prevQuadrature;
+    Advance(count);
+    m_fPeakMagnitude = static_cast<float>(sums.peak);
+
+    double energy = sums.qq + sums.ii;
+    double im = sums.im;
+    double re = sums.re;
     if (count == m_nBlockLength) {
         const double inv = static_cast<double>(m_fInvBlockLength);
         energy *= inv;
@@ -89,11 +142,10 @@ int cToneEstimation::Processing(float* /*lowOut*/, float* /*highOut*/, const flo
 
     // The one-argument arc tangent gives the phase advance modulo pi; a
     // negative result is an advance between a quarter and a half turn.
-    const double denominator = (sumRe == 0.0) ? static_cast<double>(kZeroRealSum) : sumRe;
-    double frequency = std::atan(sumIm / denominator) * static_cast<double>(kInvTwoPi);
+    const double denominator = (sums.re == 0.0) ? static_cast<double>(kZeroRealSum) : sums.re;
+    double frequency = std::atan(sums.im / denominator) * static_cast<double>(kInvTwoPi);
     if (frequency < 0.0) frequency += 0.5;
     m_fNormFrequency = static_cast<float>(frequency);
-    return 1;
 }
 
 }  // namespace dtmf

@@ -26,6 +26,12 @@ public:
     // null. 1 on success, 0 (nothing changed) on a bad argument or before
     // Init.
     int Processing(float* lowOut, float* highOut, const float* input, int16_t count) override;
+    // Processing of count samples on each of two estimators, with the same
+    // results and states after: their running sums do not depend on each
+    // other, so one loop keeps both chains of additions busy. True when both
+    // measured.
+    static bool ProcessingPair(cToneEstimation& first, const float* firstInput, cToneEstimation& second,
+                               const float* secondInput, int16_t count);
 
     float Amplitude() const { return m_fAmplitude; }
     // The largest in-phase or quadrature magnitude over the last call.
@@ -37,6 +43,24 @@ public:
     float InvBlockLength() const { return m_fInvBlockLength; }
 
 private:
+    // The block's running sums, in the order the samples come.
+    struct Sums {
+        double im = 0.0;
+        double re = 0.0;
+        double qq = 0.0;
+        double ii = 0.0;
+        double peak = 0.0;
+        float prevInPhase = 0.0f;
+        float prevQuadrature = 0.0f;
+    };
+    bool CanMeasure(const float* input, int16_t count) const;
+    Sums StartSums() const;
+    // Appends n samples (at most kFirPassOutputs) and gives their quadrature
+    // parts; returns where their in-phase parts start.
+    const double* Filter(const float* input, int n, double* quadrature);
+    // The results from the sums of a whole call of count samples.
+    void Finish(const Sums& sums, int16_t count);
+
     float m_fPrevQuadrature = 0.0f;
     float m_fPrevInPhase = 0.0f;
     float m_fInvBlockLength = 0.0f;

@@ -126,6 +126,43 @@ TEST(FirKernelsTest, BothVariantsGiveTheFirSumOfEveryOutput)
     }
 }
 
+TEST(FirKernelsTest, PairedGroupsAtTheEdgesOfTheirLead)
+{
+    // Rows without copies at factors 1 and 4 take the kernels that run the
+    // odd group of each pair kFirLanes * factor taps ahead: filters just
+    // shorter than that lead (the plain kernels), exactly as long, one tap
+    // longer, and the decoder's lengths, for group counts odd and even and
+    // calls of several passes, against the portable sums (themselves held
+    // to the plain sum above).
+    for (int factor : {1, 4}) {
+        const int lead = dtmf::kFirLanes * factor;
+        for (int taps : {lead - 1, lead, lead + 1, 2 * lead + 3, 64, 65, 181}) {
+            for (int count : {1, 5, 8, 9, 36, 48, 49, 100}) {
+                SCOPED_TRACE(testing::Message() << "factor " << factor << " taps " << taps << " count " << count);
+                const std::vector<float> c = RandomTaps(taps, static_cast<unsigned>(taps + count));
+                const int column = (taps - 1 + factor - 1) / factor;
+                const int length = column + dtmf::FirPaddedCount(count) + 1;
+                const std::ptrdiff_t stride = dtmf::FirRowDoubles(length, false);
+                const std::vector<float> stream =
+                    MixedStream(static_cast<std::size_t>(length * factor), static_cast<unsigned>(count));
+                std::vector<double> storage(dtmf::FirAllocation(stride * factor));
+                double* const rows = dtmf::FirAlign(storage.data());
+                for (int r = 0; r < factor; ++r) dtmf::FirWrite(rows + r * stride, 0, stream.data() + r, length, factor);
+                std::vector<double> expected(static_cast<std::size_t>(dtmf::FirPaddedCount(count)));
+                std::vector<double> fast(expected.size());
+                dtmf::fir_kernels::PolyphasePortable(c.data(), taps, factor, rows, stride, 0, column, count,
+                                                     expected.data());
+                dtmf::FirSumsPolyphase(c.data(), taps, factor, rows, stride, 0, column, count, fast.data());
+                for (int m = 0; m < count; ++m) {
+                    const std::size_t k = static_cast<std::size_t>(m);
+                    ASSERT_EQ(fast[k], expected[k]) << "output " << m;
+                    ASSERT_EQ(std::signbit(fast[k]), std::signbit(expected[k])) << "output " << m;
+                }
+            }
+        }
+    }
+}
+
 TEST(FirKernelsTest, DoubleCoefficientsOnlyForTheBuiltInTables)
 {
     // The built-in tables are constant and get shared doubles; a caller's

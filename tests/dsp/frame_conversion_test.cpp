@@ -1,8 +1,8 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
-// The conversion of input words: the SSE2 loops against the portable ones,
-// and both against the conversion written out per word, on words at every
-// alignment, of every length around the vector widths, with the extreme
-// samples and random bits outside bits 8 to 23 of 32-bit words.
+// The conversion of input words: the AVX2 and SSE2 loops against the
+// portable ones, and all against the conversion written out per word, on
+// words at every alignment, of every length around the vector widths, with
+// the extreme samples and random bits outside bits 8 to 23 of 32-bit words.
 #include "dsp/frame_conversion.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "dsp/cpu_features.h"
 #include "dsp/dsp_test_util.h"
 
 namespace {
@@ -42,7 +44,15 @@ std::vector<uint8_t> RandomWords(std::size_t bytes, unsigned seed)
     return v;
 }
 
-TEST(FrameConversionTest, EveryVariantGivesEachWordsSample)
+// The dispatch runs the AVX2 loops where they exist, the SSE2 ones with
+// the vector kernels switched off: both against the words.
+class FrameConversionDispatchTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { dtmf::kernels_testing::UsePortableKernels(GetParam()); }
+    void TearDown() override { dtmf::kernels_testing::UsePortableKernels(false); }
+};
+
+TEST_P(FrameConversionDispatchTest, EveryVariantGivesEachWordsSample)
 {
     for (int width : {2, 4}) {
         for (int n : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 144}) {
@@ -78,12 +88,19 @@ TEST(FrameConversionTest, EveryVariantGivesEachWordsSample)
                 EXPECT_EQ(dtmf::frame_conversion::MonoSse2(words, width, n, pm.data()),
                           width == 2 ? n / 8 * 8 : n / 4 * 4);
 #endif
+#if DTMF_HAVE_AVX2_FMA_KERNELS
+                if (width == 2 && dtmf::UseAvx2FmaKernels()) {
+                    EXPECT_EQ(dtmf::frame_conversion::InterleavedAvx2(words, n, p0.data(), p1.data(), &channel1),
+                              n / 8 * 8);
+                    EXPECT_EQ(dtmf::frame_conversion::MonoAvx2(words, n, pm.data()), n / 8 * 8);
+                }
+#endif
             }
         }
     }
 }
 
-TEST(FrameConversionTest, TellsWhenChannel1IsAllZero)
+TEST_P(FrameConversionDispatchTest, TellsWhenChannel1IsAllZero)
 {
     // Channel 1 zero but for one sample, at every position of a frame (in
     // the vector loop and in the tail); with 32-bit words, only bits 8 to 23
@@ -115,5 +132,10 @@ TEST(FrameConversionTest, TellsWhenChannel1IsAllZero)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FrameConversionDispatchTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Portable") : std::string("Dispatched");
+                         });
 
 }  // namespace

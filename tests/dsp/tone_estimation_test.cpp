@@ -1,5 +1,5 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
-// dsp/tone_estimation.cpp: frequency and amplitude, folding, normalisation, stream state, rejected calls.
+// dsp/tone_estimation.cpp: frequency and amplitude, folding, normalisation, stream state, rejected calls, pairs.
 #include "dsp/tone_estimation.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +104,54 @@ TEST_F(ToneEstimationTest, MatchesThePlainEstimatorBitForBit)
         ASSERT_EQ(e.Processing(nullptr, nullptr, x.data() + 36 * block, static_cast<int16_t>(count)), 1);
         ExpectSameBits(Read(e), ref.Measure(count));
     }
+}
+
+TEST_F(ToneEstimationTest, PairMeasuresAsTwoSingleCalls)
+{
+    // The decoder's set on two random bands, in calls of whole blocks,
+    // short ones and ones longer than a kernel pass: the paired call gives
+    // each estimator the results and the state two single calls give.
+    const std::vector<float> low = dtmf_test::Noise(36 * 12, 26);
+    const std::vector<float> high = dtmf_test::Noise(low.size(), 27);
+    cToneEstimation pairLow, pairHigh, singleLow, singleHigh;
+    for (cToneEstimation* e : {&pairLow, &pairHigh, &singleLow, &singleHigh})
+        ASSERT_EQ(e->Init(dtmf::kHilbertTaps, dtmf::HilbertCoefficients, 36), 1);
+    std::size_t at = 0;
+    for (int count : {36, 36, 5, 100, 36, 1, 36}) {
+        SCOPED_TRACE(testing::Message() << "call of " << count << " at " << at);
+        const auto n = static_cast<int16_t>(count);
+        ASSERT_TRUE(cToneEstimation::ProcessingPair(pairLow, low.data() + at, pairHigh, high.data() + at, n));
+        ASSERT_EQ(singleLow.Processing(nullptr, nullptr, low.data() + at, n), 1);
+        ASSERT_EQ(singleHigh.Processing(nullptr, nullptr, high.data() + at, n), 1);
+        ExpectSameBits(Read(pairLow), Read(singleLow));
+        ExpectSameBits(Read(pairHigh), Read(singleHigh));
+        EXPECT_EQ(pairLow.WritePos(), singleLow.WritePos());
+        EXPECT_EQ(pairHigh.DelayedPos(), singleHigh.DelayedPos());
+        at += static_cast<std::size_t>(count);
+    }
+}
+
+TEST_F(ToneEstimationTest, PairWithARejectedHalfStillMeasuresTheOther)
+{
+    // Each half is then a single call: the rejected one changes nothing,
+    // the other measures; the pair reports the failure. The same estimator
+    // twice is two calls one after the other.
+    const std::vector<float> x = dtmf_test::Noise(72, 28);
+    cToneEstimation reference, e, empty;
+    ASSERT_EQ(reference.Init(3, kShortHilbert, 36), 1);
+    ASSERT_EQ(e.Init(3, kShortHilbert, 36), 1);
+    ASSERT_EQ(reference.Processing(nullptr, nullptr, x.data(), 36), 1);
+    EXPECT_FALSE(cToneEstimation::ProcessingPair(empty, x.data(), e, x.data(), 36));
+    EXPECT_FALSE(cToneEstimation::ProcessingPair(e, nullptr, empty, x.data(), 36));
+    ExpectSameBits(Read(e), Read(reference));
+    EXPECT_FALSE(cToneEstimation::ProcessingPair(e, x.data(), e, x.data() + 36, 0));
+    ExpectSameBits(Read(e), Read(reference));
+
+    ASSERT_EQ(reference.Processing(nullptr, nullptr, x.data(), 36), 1);
+    ASSERT_EQ(reference.Processing(nullptr, nullptr, x.data() + 36, 36), 1);
+    EXPECT_TRUE(cToneEstimation::ProcessingPair(e, x.data(), e, x.data() + 36, 36));
+    ExpectSameBits(Read(e), Read(reference));
+    EXPECT_EQ(empty.Amplitude(), 0.0f);
 }
 
 TEST_F(ToneEstimationTest, ExactQuadratureAtAQuarterOfTheRate)

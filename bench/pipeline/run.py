@@ -43,10 +43,10 @@ INPUTS = [  # name, rate, channels
 ]
 JOBS = [1, 2, 4, 8]
 JOBS_INPUT = "44.1 kHz mono"
-# Files per job in the -j runs: one file decodes in about 0.1 s, so with one
-# file per job the start of the process and the last thread to finish (on a
-# machine with other work) would weigh as much as the decoding.
-FILES_PER_JOB = 4
+# Files per job in the -j runs: one file decodes in well under 0.1 s, so
+# with few files per job the start of the process and the last thread to
+# finish (on a machine with other work) would weigh as much as the decoding.
+FILES_PER_JOB = 8
 # What the goals ask of SpanDSP's CPU over ours, per input.
 GOALS = {"8 kHz mono": 1.5, "16 kHz mono": 1.5, "44.1 kHz mono": 2.5, "44.1 kHz stereo": 2.5}
 
@@ -189,21 +189,34 @@ def profile(dtmf, files, work):
     return shares
 
 
+BENCH_REPETITIONS = 7
+
+
 def bench_rows(bench, cpu=None):
-    """The decoder's cycles per pair and the kernels' multiply-adds per cycle, pinned to cpu if given."""
+    """The decoder's cycles per pair and the kernels' multiply-adds per cycle, pinned to cpu if given.
+
+    The best of the repetitions: other work on the machine only ever slows a
+    run, so the best is the figure least disturbed by it."""
     pin = ["taskset", "-c", str(cpu)] if cpu is not None else []
     out = subprocess.run(pin + [bench, "--benchmark_filter=Throughput_Decoder|Throughput_CoreClock|FirKernel",
-                          "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true",
-                          "--benchmark_format=json"], check=True, stdout=subprocess.PIPE).stdout
-    rows = []
+                          "--benchmark_repetitions=%d" % BENCH_REPETITIONS, "--benchmark_format=json"],
+                         check=True, stdout=subprocess.PIPE).stdout
+    best = {}
+    order = []
     for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
+        if b.get("run_type") == "aggregate":
             continue
         name = b["run_name"]
         for key in ("cycles", "macs_per_cycle", "GHz"):
-            if key in b:
-                rows.append((name, key, b[key]))
-    return rows
+            if key not in b:
+                continue
+            if (name, key) not in best:
+                order.append((name, key))
+                best[(name, key)] = b[key]
+            else:
+                better = min if key == "cycles" else max
+                best[(name, key)] = better(best[(name, key)], b[key])
+    return [(name, key, best[(name, key)]) for name, key in order]
 
 
 def plot(results, path):
@@ -349,10 +362,10 @@ def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, r
     if rows:
         L.append("\n## The decoder and its kernels\n")
         L.append("`%sbuild/bin/dtmf_bench --benchmark_filter='Throughput_Decoder|Throughput_CoreClock|FirKernel' "
-                 "--benchmark_repetitions=3` (medians). `cycles` is per sample pair (per sample with "
+                 "--benchmark_repetitions=%d` (best of the repetitions). `cycles` is per sample pair (per sample with "
                  "input:2, mono words) at the measured core clock; input:0 stereo, input:1 channel 1 all "
                  "zeros, input:2 mono words. `macs_per_cycle` is the FIR kernels' multiply-adds per cycle.\n"
-                 % ("taskset -c %d " % bench_cpu if bench_cpu is not None else ""))
+                 % ("taskset -c %d " % bench_cpu if bench_cpu is not None else "", BENCH_REPETITIONS))
         L.append("| row | figure | value |")
         L.append("|---|---|---|")
         for name, key, value in rows:

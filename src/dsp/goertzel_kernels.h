@@ -1,7 +1,9 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
-// The inner loop of the Goertzel bank: a second-order resonator per bin,
-// run over a block of samples. The portable loop and the AVX2 loop give the
-// same bits: each update is x - s2 rounded, then one fused multiply-add.
+// The inner loops of the Goertzel bank: a second-order resonator per bin,
+// run over a block of samples, and the block's end, which turns each bin's
+// resonator state into its amplitude. The portable loops and the AVX2 ones
+// give the same bits: each update is x - s2 rounded, then one fused
+// multiply-add; the end is plain double arithmetic.
 #ifndef DTMF_DSP_GOERTZEL_KERNELS_H
 #define DTMF_DSP_GOERTZEL_KERNELS_H
 
@@ -52,10 +54,10 @@ double BlockSumAvx2(const float* x, int n);
 
 // A whole block: the resonators over x[0 .. n - 1], then each bin's
 // amplitude turned to the stream's reference, less the block's mean (its
-// BlockSum over n), times the scale, into re and im; the phase steps to the next
-// block. Element-wise double arithmetic without contraction: the AVX2 block,
-// which keeps the resonators' values in registers and sums the block beside
-// them, gives the portable block's bits.
+// BlockSum over n), times the scale, into re and im; the phase steps to
+// the next block. Element-wise double arithmetic without contraction: the
+// AVX2 block, which keeps the resonators' values in registers and sums the
+// block beside them, gives the portable block's bits.
 void BlockPortable(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
 void BlockAvx2(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
 }  // namespace goertzel_kernels

@@ -99,8 +99,8 @@ DTMF_TARGET_AVX2_FMA inline void EndQuad(const sGoertzelTables& t, int b, __m128
     const __m256d stepRe = _mm256_loadu_pd(t.stepRe + b), stepIm = _mm256_loadu_pd(t.stepIm + b);
     const __m256d nr = _mm256_sub_pd(_mm256_mul_pd(pr, stepRe), _mm256_mul_pd(pi, stepIm));
     const __m256d ni = _mm256_add_pd(_mm256_mul_pd(pr, stepIm), _mm256_mul_pd(pi, stepRe));
-    const __m256d fix = _mm256_sub_pd(
-        _mm256_set1_pd(1.5), _mm256_mul_pd(_mm256_set1_pd(0.5), _mm256_add_pd(_mm256_mul_pd(nr, nr), _mm256_mul_pd(ni, ni))));
+    const __m256d norm = _mm256_add_pd(_mm256_mul_pd(nr, nr), _mm256_mul_pd(ni, ni));
+    const __m256d fix = _mm256_sub_pd(_mm256_set1_pd(1.5), _mm256_mul_pd(_mm256_set1_pd(0.5), norm));
     _mm256_storeu_pd(t.phaseRe + b, _mm256_mul_pd(nr, fix));
     _mm256_storeu_pd(t.phaseIm + b, _mm256_mul_pd(ni, fix));
 }

@@ -77,7 +77,8 @@ int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, S
     for (int d = 0; d < kDialBins; ++d) frequencies[kDialBin + d] = kDialToneHz[d] / rate;
     if (m_Bank.Init(frequencies, m_Settings.m_nBlockLength) == 0) return 0;
     if (m_Window.Init(m_Settings) == 0) return 0;
-    m_BlockBuffer = AllocateArray<float>(static_cast<std::size_t>(kConvertedBlocks) * static_cast<std::size_t>(m_Settings.m_nBlockLength));
+    m_BlockBuffer = AllocateArray<float>(static_cast<std::size_t>(kConvertedBlocks) *
+                                         static_cast<std::size_t>(m_Settings.m_nBlockLength));
     if (!m_BlockBuffer) {
         Free();
         return 0;

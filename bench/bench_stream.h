@@ -36,20 +36,14 @@ struct Stream {
     std::vector<float> difference;  // channel 0 minus channel 1, full scale 1.0
 };
 
-// The coder's rendering of StreamCodes() at the default timing, then one
-// second of silence; channel 0 carries it plus noise of a few steps of 16
-// bits, channel 1 noise only (or nothing, exact zeros, when silent_channel1
-// is set: a mono recording fed as pairs). 24-bit words carry the same 16-bit
+// A rendering of the stream's symbols, samples long, then one second of
+// silence; channel 0 carries it plus noise of a few steps of 16 bits,
+// channel 1 noise only (or nothing, exact zeros, when silent_channel1 is
+// set: a mono recording fed as pairs). 24-bit words carry the same 16-bit
 // values in bits 8 to 23 and noise in their low byte.
-inline Stream RealisticStream(int32_t rate, int16_t width, bool silent_channel1 = false)
+inline Stream StreamFromPcm(const int16_t* pcm, std::size_t samples, int32_t rate, int16_t width,
+                            bool silent_channel1 = false)
 {
-    ::cDTMFparameters p;
-    DTMF_DefaultParameters(&p);
-    p.m_nSampleRate = rate;
-    const std::vector<int32_t> codes = StreamCodes();
-    const int32_t coder = DTMF_CreateCoder(static_cast<int32_t>(codes.size()), codes.data(), &p);
-    const auto* pcm = static_cast<const int16_t*>(DTMF_GenerateSignal(coder));
-    const std::size_t samples = pcm ? static_cast<std::size_t>(DTMF_GetOutputBufferSize(coder)) / 2 : 0;
     const std::size_t total = samples + static_cast<std::size_t>(rate);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> noise(-8, 8);
@@ -74,6 +68,21 @@ inline Stream RealisticStream(int32_t rate, int16_t width, bool silent_channel1 
             std::memcpy(&s.words[8 * i + 4], &wb, 4);
         }
     }
+    return s;
+}
+
+// The stream of StreamFromPcm over the coder's rendering of StreamCodes()
+// at the default timing.
+inline Stream RealisticStream(int32_t rate, int16_t width, bool silent_channel1 = false)
+{
+    ::cDTMFparameters p;
+    DTMF_DefaultParameters(&p);
+    p.m_nSampleRate = rate;
+    const std::vector<int32_t> codes = StreamCodes();
+    const int32_t coder = DTMF_CreateCoder(static_cast<int32_t>(codes.size()), codes.data(), &p);
+    const auto* pcm = static_cast<const int16_t*>(DTMF_GenerateSignal(coder));
+    const std::size_t samples = pcm ? static_cast<std::size_t>(DTMF_GetOutputBufferSize(coder)) / 2 : 0;
+    Stream s = StreamFromPcm(pcm, samples, rate, width, silent_channel1);
     DTMF_DeleteObject(coder);
     return s;
 }

@@ -46,7 +46,7 @@ public:
     int32_t Processing(const void* samples, int32_t pairs);
     // One frame from int32 channel buffers (m_pInputCh0/1 layout): the
     // per-frame step in its straightforward form. Processing goes straight
-    // from the host's words instead (ConvertRawFrame) and gives the same
+    // from the host's words instead (ConvertWords) and gives the same
     // frames; this entry stays for callers that hold channel buffers, and
     // lets tests put any history on channel 1.
     int32_t ProcessingFrames(const int32_t* SrcCh0, const int32_t* SrcCh1);
@@ -132,12 +132,10 @@ private:
 
     // ProcessingFrames' conversion from the channel buffers.
     void ConvertFrame(const int32_t* SrcCh0, const int32_t* SrcCh1);
-    // One frame of interleaved input words into the frame buffers; true
-    // when channel 1's samples are all zero.
-    bool ConvertRawFrame(const uint8_t* words);
-    // One frame of mono input words: channel 0 from the words (channel 1,
-    // zeros, is FilterAndDetect's).
-    void ConvertMonoFrame(const uint8_t* words);
+    // n input words into the frame buffers from sample at on; true when
+    // channel 1's samples among them are all zero, always for mono input
+    // (whose channel 1, zeros, is FilterAndDetect's).
+    bool ConvertWords(const uint8_t* words, int32_t n, int32_t at);
     // Dither, filters and burst detector on the frame buffers; channel1Zero:
     // channel 1's frame is all zeros, or a mono frame's (not yet written).
     // The symbols waiting, or -1.

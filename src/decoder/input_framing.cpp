@@ -62,18 +62,8 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
     // carry-over can become this call's remainder before any frame is
     // processed; the chunk's first words complete that frame.
     const int32_t frames = total / m_nFrameSize;
-    // n words into the frame buffers from sample at on; true when channel
-    // 1's samples among them are all zero (always for mono input).
-    const auto convertWordsAt = [&](const uint8_t* words, int32_t n, int32_t at) {
-        float* const ch0 = m_AuxInputBuffer.get() + at;
-        if (mono) {
-            ConvertMonoWords(words, width, n, ch0);
-            return true;
-        }
-        return ConvertInterleavedWords(words, width, n, ch0, m_SilenceInputBuffer.get() + at);
-    };
     bool carriedChannel1Zero = true;
-    if (total > 0 && carried > 0) carriedChannel1Zero = convertWordsAt(m_pInputAuxBuffer.get(), carried, 0);
+    if (total > 0 && carried > 0) carriedChannel1Zero = ConvertWords(m_pInputAuxBuffer.get(), carried, 0);
     if (total > 0) {
         std::memcpy(m_pInputAuxBuffer.get(), chunk + static_cast<std::size_t>(total - carried) * pairBytes,
                     static_cast<std::size_t>(rest) * pairBytes);
@@ -84,17 +74,14 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
     m_nSamplesInAuxBuffer = rest;
 
     for (int32_t k = 0; k < frames; ++k) {
-        bool channel1Zero = mono;
+        bool channel1Zero;
         if (k == 0 && carried > 0) {
-            const bool restZero = convertWordsAt(chunk, m_nFrameSize - carried, carried);
+            const bool restZero = ConvertWords(chunk, m_nFrameSize - carried, carried);
             channel1Zero = carriedChannel1Zero && restZero;
         } else {
             const uint8_t* words = chunk + (static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nFrameSize) -
                                             static_cast<std::size_t>(carried)) * pairBytes;
-            if (mono)
-                ConvertMonoFrame(words);
-            else
-                channel1Zero = ConvertRawFrame(words);
+            channel1Zero = ConvertWords(words, m_nFrameSize, 0);
         }
         if (FilterAndDetect(channel1Zero) < 0) return -1;
     }
@@ -154,19 +141,17 @@ int32_t cDTMFdecoder::ProcessingFrames(const int32_t* SrcCh0, const int32_t* Src
     return FilterAndDetect(false);
 }
 
-bool cDTMFdecoder::ConvertRawFrame(const uint8_t* words)
+bool cDTMFdecoder::ConvertWords(const uint8_t* words, int32_t n, int32_t at)
 {
     // De-interleaved and converted in one pass, straight from the host's
     // words: the same values ConvertFrame makes from the channel buffers.
-    return ConvertInterleavedWords(words, m_Params.m_nBytePerINSample, m_nFrameStep, m_AuxInputBuffer.get(),
-                                   m_SilenceInputBuffer.get());
-}
-
-void cDTMFdecoder::ConvertMonoFrame(const uint8_t* words)
-{
-    // Channel 0 as ConvertRawFrame makes it from the first word of each
-    // pair; channel 1 is left to FilterAndDetect.
-    ConvertMonoWords(words, m_Params.m_nBytePerINSample, m_nFrameStep, m_AuxInputBuffer.get());
+    const int32_t width = m_Params.m_nBytePerINSample;
+    float* const ch0 = m_AuxInputBuffer.get() + at;
+    if ((m_nOptions & kOptionMono) != 0) {
+        ConvertMonoWords(words, width, n, ch0);  // channel 1 is left to FilterAndDetect
+        return true;
+    }
+    return ConvertInterleavedWords(words, width, n, ch0, m_SilenceInputBuffer.get() + at);
 }
 
 int32_t cDTMFdecoder::SkipSilentChannel()

@@ -149,9 +149,9 @@ DTMF_TARGET_AVX2_FMA inline void WalkTapRange(int from, int to, const double* p0
 // 2p reads at tap u. Running the odd group of each pair that many taps ahead
 // of the even one, one load serves both: for nine groups five loads and two
 // broadcasts a tap instead of nine and one, each sum still added in tap
-// order. The odd groups begin alone and
-// the even ones end alone; an unpaired last group keeps the even groups'
-// pace. Needs taps >= kPairLead<F>.
+// order. The odd groups begin alone and the even ones end alone; an
+// unpaired last group keeps the even groups' pace. Needs taps >=
+// kPairLead<F>.
 template <int F>
 constexpr int kPairLead = kFirLanes * F;
 constexpr std::ptrdiff_t kPairStride = 2 * kLaneStride;

@@ -11,7 +11,7 @@ namespace dtmf {
 namespace {
 // Columns a row has beyond the history and the longest call, so that the
 // history is moved back only every few calls.
-constexpr int32_t kSpareColumns = 128;
+constexpr int32_t kSpareColumns = 512;
 // Whether the rows are kept with aligned copies where the AVX2 kernels run.
 // Each input is read by only taps / factor sums, so storing it in every copy
 // costs about what the aligned reads save.

@@ -52,8 +52,11 @@ void FirSumsLinear(const double* c, int taps, const double* newest, std::ptrdiff
 void FirWrite(double* at, std::ptrdiff_t copyStride, const float* in, int n, std::ptrdiff_t step)
 {
 #if DTMF_HAVE_AVX2_FMA_KERNELS
-    if (copyStride != 0 && step == 1 && UseAvx2FmaKernels()) {
-        fir_kernels::WriteCopiesAvx2(at, copyStride, in, n);
+    if (step == 1 && UseAvx2FmaKernels()) {
+        if (copyStride != 0)
+            fir_kernels::WriteCopiesAvx2(at, copyStride, in, n);
+        else
+            fir_kernels::WriteAvx2(at, in, n);
         return;
     }
 #endif

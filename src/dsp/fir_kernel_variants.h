@@ -67,6 +67,8 @@ void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std
                       std::ptrdiff_t copyStride, int column, int count, double* out);
 void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
                       std::ptrdiff_t copyStride, int column, int count, double* out);
+// FirWrite of n contiguous samples into a row without copies.
+void WriteAvx2(double* at, const float* in, int n);
 // FirWrite of n contiguous samples into a row and its three copies.
 void WriteCopiesAvx2(double* at, std::ptrdiff_t copyStride, const float* in, int n);
 // FirRoundToFloats four at a time.

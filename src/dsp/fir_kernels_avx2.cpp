@@ -289,6 +289,8 @@ void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, st
               stride, copyStride, column, count, out);
 }
 
+void WriteAvx2(double* at, const float* in, int n) { Convert(in, n, at); }
+
 DTMF_TARGET_AVX2_FMA void WriteCopiesAvx2(double* at, std::ptrdiff_t copyStride, const float* in, int n)
 {
     double* const c1 = at + (copyStride + 1);

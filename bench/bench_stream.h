@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -106,14 +107,18 @@ inline double ThreadCpuSeconds()
 
 // The core's clock while busy, from a chain of dependent additions (one
 // cycle each) timed in thread CPU time: performance counters are not
-// always available (virtual machines), this works everywhere.
+// always available (virtual machines), this works everywhere. Measured
+// afresh at each call, right after the row it converts, since the clock a
+// virtual core gets moves by a fifth within minutes; the best of three
+// short runs, since an interruption only makes one look slower.
 inline double CoreClockHz()
 {
-    static const double hz = [] {
-        const long rounds = 100000000;
+    constexpr long kRounds = 10000000;
+    double best = 0.0;
+    for (int run = 0; run < 3; ++run) {
         uint64_t x = 0;
         const double start = ThreadCpuSeconds();
-        for (long i = 0; i < rounds; ++i) {
+        for (long i = 0; i < kRounds; ++i) {
 #if defined(__x86_64__) || defined(__i386__)
             asm volatile("add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0" : "+r"(x));
 #else
@@ -121,9 +126,10 @@ inline double CoreClockHz()
             benchmark::DoNotOptimize(x);
 #endif
         }
-        return 4.0 * static_cast<double>(rounds) / (ThreadCpuSeconds() - start);
-    }();
-    return hz;
+        const double seconds = ThreadCpuSeconds() - start;
+        if (seconds > 0.0) best = std::max(best, 4.0 * static_cast<double>(kRounds) / seconds);
+    }
+    return best;
 }
 
 // The counters of a throughput row: samples per CPU second (pairs for the

@@ -71,11 +71,12 @@ BENCHMARK(BM_Throughput_Decoder)
     ->Args({48000, 24, kMono})
     ->Unit(benchmark::kMillisecond);
 
-// The clock the cycle counts are based on.
+// The clock as the cycle counts measure it (each row measures its own).
 void BM_Throughput_CoreClock(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(dtmf::bench::CoreClockHz());
-    state.counters["GHz"] = dtmf::bench::CoreClockHz() * 1e-9;
+    double hz = 0.0;
+    for (auto _ : state) hz = dtmf::bench::CoreClockHz();
+    state.counters["GHz"] = hz * 1e-9;
 }
 BENCHMARK(BM_Throughput_CoreClock)->Iterations(1);
 

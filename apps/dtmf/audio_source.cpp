@@ -131,5 +131,13 @@ int64_t cAudioSource::Checked(sf_count_t got, std::string* error)
     return got > 0 ? static_cast<int64_t>(got) : 0;
 }
 
+bool CheckRate(int rate, std::string* error)
+{
+    if (rate >= kMinRate && rate <= kMaxRate) return true;
+    *error = "sample rate " + std::to_string(rate) + " Hz is outside " + std::to_string(kMinRate) + ".." +
+             std::to_string(kMaxRate) + " Hz";
+    return false;
+}
+
 }  // namespace tool
 }  // namespace dtmf

@@ -13,6 +13,12 @@
 namespace dtmf {
 namespace tool {
 
+// The rates the tool decodes.
+constexpr int kMinRate = 4000;    // below, DTMF's high tones do not fit
+constexpr int kMaxRate = 384000;  // the highest rate audio files carry
+// True for a rate the tool decodes; else false with the message.
+bool CheckRate(int rate, std::string* error);
+
 // Headerless little-endian PCM, as `-t raw -r RATE -c CHANNELS -b BITS`.
 struct RawFormat {
     bool enabled = false;

@@ -16,8 +16,6 @@ namespace dtmf {
 namespace tool {
 namespace {
 
-constexpr int kMinRate = 4000;     // below, DTMF's high tones do not fit
-constexpr int kMaxRate = 384000;   // the highest rate audio files carry
 constexpr int kStandardRate = 48000;  // the standard receiver's rate for files at other rates
 constexpr int64_t kReadFrames = 4096;
 constexpr double kAheadSeconds = 1.0;  // read ahead of a pipe to compare its channels
@@ -329,11 +327,7 @@ bool cDetectCommand::DecodeFile(std::size_t index, const RunSettings& settings, 
         result->error = "unsupported channel count " + std::to_string(channels) + " (mono or stereo only)";
         return false;
     }
-    if (source.Rate() < kMinRate || source.Rate() > kMaxRate) {
-        result->error = "sample rate " + std::to_string(source.Rate()) + " Hz is outside " +
-                        std::to_string(kMinRate) + ".." + std::to_string(kMaxRate) + " Hz";
-        return false;
-    }
+    if (!CheckRate(source.Rate(), &result->error)) return false;
     if (channels == 1 && m_Channel == "right") {
         result->error = "--channel right needs two channels; this input is mono";
         return false;

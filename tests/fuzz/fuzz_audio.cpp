@@ -118,7 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const int channels = source.Channels();
     if (channels != 1 && channels != 2) return 0;       // refused by the tool
     if (channels == 1 && channel == 2) return 0;        // --channel right of a mono file
-    if (source.Rate() < 1) return 0;
+    if (!dtmf::tool::CheckRate(source.Rate(), &error)) {
+        Check(!error.empty(), "a refused rate has a message");
+        return 0;
+    }
     const bool resample = source.Rate() != 44100 && source.Rate() != 48000;
     cResampler resampler;
     if (resample && !resampler.Init(source.Rate(), kResampleRate, static_cast<unsigned>(channels), &error)) return 0;

@@ -10,7 +10,8 @@ namespace dtmf {
 
 namespace {
 // Columns a row has beyond the history and the longest call, so that the
-// history is moved back only every few calls.
+// history is moved back only every dozen calls or so of a decoder frame
+// (36 columns), for 3 KB more per row.
 constexpr int32_t kSpareColumns = 512;
 // Whether the rows are kept with aligned copies where the AVX2 kernels run.
 // Each input is read by only taps / factor sums, so storing it in every copy

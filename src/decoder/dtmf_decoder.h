@@ -145,8 +145,10 @@ private:
     // are live (nothing done), -1 on an error.
     int32_t SkipSilentChannel();
     void AddDither();
-    int32_t FilterChannel(cFirDecimator& decimator, cFirFilter& bandpass, const float* frame,
-                          const char* decimatorError, const char* bandpassError);
+    // One channel's frame through its decimator, and the decimator's block
+    // through its band-pass in place: 0, or -1 with error traced.
+    int32_t Decimate(cFirDecimator& decimator, const float* frame, const char* error);
+    int32_t BandPass(cFirFilter& bandpass, cFirDecimator& decimator, const char* error);
     // The detector blocked with nothing counted or collected: the one place
     // its state and counters are cleared.
     void ClearDetectorCounters();

@@ -120,14 +120,18 @@ void cDTMFdecoder::AddDither()
     }
 }
 
-int32_t cDTMFdecoder::FilterChannel(cFirDecimator& decimator, cFirFilter& bandpass, const float* frame,
-                                    const char* decimatorError, const char* bandpassError)
+int32_t cDTMFdecoder::Decimate(cFirDecimator& decimator, const float* frame, const char* error)
 {
     if (decimator.Processing(frame, static_cast<int16_t>(m_nFrameStep)) != m_nDecimatedFrameSize)
-        return Report(kFramesHeader, decimatorError, -1);
+        return Report(kFramesHeader, error, -1);
+    return 0;
+}
+
+int32_t cDTMFdecoder::BandPass(cFirFilter& bandpass, cFirDecimator& decimator, const char* error)
+{
     float* block = decimator.Output();
     if (bandpass.Processing(block, block, static_cast<int16_t>(m_nDecimatedFrameSize)) == 0)
-        return Report(kFramesHeader, bandpassError, -1);
+        return Report(kFramesHeader, error, -1);
     return 0;
 }
 
@@ -179,12 +183,14 @@ int32_t cDTMFdecoder::FilterAndDetect(bool channel1Zero)
         std::memset(m_SilenceInputBuffer.get(), 0, sizeof(float) * static_cast<std::size_t>(m_nFrameStep));
     if (dither) AddDither();
 
-    if (FilterChannel(m_Decimator, m_BandpassFilter, m_AuxInputBuffer.get(), " Error m_Decimator.Processing()",
-                      " Error m_BandpassFilter.Processing()") < 0)
-        return -1;
-    if (!channel1Done &&
-        FilterChannel(m_DecimatorSilence, m_BandpassFilterSilence, m_SilenceInputBuffer.get(),
-                      " Error m_DecimatorSilence.Processing()", " Error m_BandpassFilterSilence.Processing()") < 0)
+    // Both decimators before either band-pass: the second channel's sums
+    // need not wait for the first channel's last ones.
+    if (Decimate(m_Decimator, m_AuxInputBuffer.get(), " Error m_Decimator.Processing()") < 0 ||
+        (!channel1Done &&
+         Decimate(m_DecimatorSilence, m_SilenceInputBuffer.get(), " Error m_DecimatorSilence.Processing()") < 0) ||
+        BandPass(m_BandpassFilter, m_Decimator, " Error m_BandpassFilter.Processing()") < 0 ||
+        (!channel1Done &&
+         BandPass(m_BandpassFilterSilence, m_DecimatorSilence, " Error m_BandpassFilterSilence.Processing()") < 0))
         return -1;
 
     DetectAndAnalyseDTMFburst(FilteredBlock(0), FilteredBlock(1));

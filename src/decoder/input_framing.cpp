@@ -163,10 +163,10 @@ int32_t cDTMFdecoder::SkipSilentChannel()
     int16_t produced = 0;
     if (!m_DecimatorSilence.SkipSilence(static_cast<int16_t>(m_nFrameStep), &produced)) return 0;
     // The zeros the decimator gave may still meet a live band-pass history.
-    float* block = m_DecimatorSilence.Output();
     const int16_t n = static_cast<int16_t>(m_nDecimatedFrameSize);
-    if (!m_BandpassFilterSilence.SkipSilence(block, n) && m_BandpassFilterSilence.Processing(block, block, n) == 0)
-        return Report(kFramesHeader, " Error m_BandpassFilterSilence.Processing()", -1);
+    if (!m_BandpassFilterSilence.SkipSilence(m_DecimatorSilence.Output(), n) &&
+        BandPass(m_BandpassFilterSilence, m_DecimatorSilence, " Error m_BandpassFilterSilence.Processing()") < 0)
+        return -1;
     return 1;
 }
 

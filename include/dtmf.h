@@ -3,7 +3,7 @@
  * dtmf.h - DTMF tone coder and two-channel DTMF decoder.
  *
  * The library is driven through twelve C functions and integer handles,
- * and one extension, DTMF_PopSymbolEvent.
+ * and two extensions, DTMF_PopSymbolEvent and DTMF_PeekToneInProgress.
  * A handle is a positive integer naming an object created by
  * DTMF_CreateCoder or DTMF_CreateDecoder; 0 never names an object, and a
  * deleted object's handle is reused by a later creation (lowest free first).
@@ -104,6 +104,22 @@ enum {
  * DTMF_OPTION_TELEPHONE the symbols are those of the same words fed as pairs
  * with a silent channel 1. */
 #define DTMF_OPTION_MONO 8
+
+/* Extension. Decoder option bit, with DTMF_OPTION_TELEPHONE and two-channel
+ * input only (creation fails otherwise): each channel is decoded by a
+ * receiver of its own instead of their difference, and each event says in
+ * m_nChannel where its key was heard (DTMF_CHANNEL_LEFT for channel 0,
+ * DTMF_CHANNEL_RIGHT for channel 1, DTMF_CHANNEL_BOTH for the same key in
+ * both at once, reported once). */
+#define DTMF_OPTION_PER_CHANNEL 16
+
+/* Extension. Where an event's key was heard (DTMF_SymbolEvent.m_nChannel). */
+enum {
+    DTMF_CHANNEL_INPUT = 0, /* the decoded input: mono, or channel 0 minus channel 1 */
+    DTMF_CHANNEL_LEFT = 1,  /* channel 0 alone (DTMF_OPTION_PER_CHANNEL) */
+    DTMF_CHANNEL_RIGHT = 2, /* channel 1 alone */
+    DTMF_CHANNEL_BOTH = 3   /* the same key in both channels at once */
+};
 
 /*
  * Parameter record shared by coder and decoder; 332 bytes. The library reads
@@ -224,8 +240,10 @@ static inline void DTMF_DefaultParameters(cDTMFparameters* p)
  *                        right-aligned in 32 bits are used) [2 or 4]
  *   m_nMinToneDuration   ms; shorter tones are not symbols [20..1000]
  *   m_nMaxToneDuration   ms; tones longer than this by more than the
- *                        30 ms analysis window are not symbols
- *                        [min tone..5000]
+ *                        30 ms analysis window are not symbols; 0, the
+ *                        default, for no limit: a key held any time is one
+ *                        symbol with its real duration [0, or min
+ *                        tone..5000]
  *   m_nMinPauseDuration  ms; a break in a tone at least this long separates
  *                        two tones, a shorter one is bridged [5..100]
  *   m_nMaxPauseDuration  not used by this receiver [min pause..5000]
@@ -250,13 +268,17 @@ static inline void DTMF_DefaultParameters(cDTMFparameters* p)
  *   m_fNoiseLevel        dither level with DTMF_OPTION_DITHER, as without
  *                        this option [any]
  * The coder fields keep their meaning for the coder.
+ * An event's m_fConfidence is, in dB, the margin by which the tone cleared
+ * the receiver's closest limit (its level, twist, frequency, purity or
+ * duration); hosts that want fewer false symbols at the cost of misses drop
+ * events below a threshold of their own (the tool's --min-confidence).
  */
 static inline void DTMF_TelephoneParameters(cDTMFparameters* p)
 {
     DTMF_DefaultParameters(p);
     p->m_nSampleRate = 8000;
     p->m_nMinToneDuration = 28;
-    p->m_nMaxToneDuration = 5000;
+    p->m_nMaxToneDuration = 0;
     p->m_nMinPauseDuration = 10;
     p->m_nMaxPauseDuration = 5000;
     p->m_fMinToneLevel = -48.0f;
@@ -330,15 +352,16 @@ DTMF_API int32_t DTMF_CALL DTMF_GetSymbolInReceiveBuffer(int32_t handle, int32_t
 DTMF_API int32_t DTMF_CALL DTMF_PopSymbolFromReceiveBuffer(int32_t handle, int32_t* pRemaining) DTMF_NOEXCEPT;
 
 /*
- * Extension. A received symbol with its timing and levels; 32 bytes. Frames
- * are sample pairs (words with DTMF_OPTION_MONO) counted from the decoder's
- * first input; the tone lasted from m_nStartFrame to m_nEndFrame (the frame
- * after its last), within the few milliseconds the receiver can resolve.
- * Levels are dB of a sine at full scale (0 dB: a tone alone would peak at
- * full scale), averaged over the tone. The host sets m_nSize to
+ * Extension. A received symbol with its timing and levels; 40 bytes (32 in
+ * the first version, which ended after m_fHighLevel). Frames are sample
+ * pairs (words with DTMF_OPTION_MONO) counted from the decoder's first
+ * input; the tone lasted from m_nStartFrame to m_nEndFrame (the frame after
+ * its last), within the few milliseconds the receiver can resolve. Levels
+ * are dB of a sine at full scale (0 dB: a tone alone would peak at full
+ * scale), averaged over the tone. The host sets m_nSize to
  * sizeof(DTMF_SymbolEvent) before the call; a later, larger version of the
  * record only appends fields, and the library writes no field beyond
- * m_nSize.
+ * m_nSize, so a host built with the 32-byte record keeps working.
  */
 typedef struct DTMF_SymbolEvent {
     int32_t m_nSize;        /*  0: set by the host, never written           */
@@ -347,14 +370,24 @@ typedef struct DTMF_SymbolEvent {
     int64_t m_nEndFrame;    /* 16: frame after the tone's last              */
     float m_fLowLevel;      /* 24: dB, the tone of the low group (rows)     */
     float m_fHighLevel;     /* 28: dB, the tone of the high group (columns) */
+    /* From here on: the 40-byte record. */
+    float m_fConfidence;    /* 32: dB, how far the tone cleared the receiver's
+                             *     closest limit (0: just accepted); see
+                             *     DTMF_TelephoneParameters for the telephone
+                             *     receiver; the standard receiver gives the
+                             *     weaker tone's level over m_fMinToneLevel */
+    int32_t m_nChannel;     /* 36: DTMF_CHANNEL_*                           */
 } DTMF_SymbolEvent;
 
+/* Size of the first version of DTMF_SymbolEvent, still accepted. */
+#define DTMF_SYMBOL_EVENT_SIZE_V1 32
+
 #if defined(__cplusplus)
-static_assert(sizeof(DTMF_SymbolEvent) == 32, "DTMF_SymbolEvent must be 32 bytes");
+static_assert(sizeof(DTMF_SymbolEvent) == 40, "DTMF_SymbolEvent must be 40 bytes");
 #define DTMF_ASSERT_EVENT_OFFSET(field, offset) \
     static_assert(offsetof(DTMF_SymbolEvent, field) == (offset), #field " offset")
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
-_Static_assert(sizeof(DTMF_SymbolEvent) == 32, "DTMF_SymbolEvent must be 32 bytes");
+_Static_assert(sizeof(DTMF_SymbolEvent) == 40, "DTMF_SymbolEvent must be 40 bytes");
 #define DTMF_ASSERT_EVENT_OFFSET(field, offset) \
     _Static_assert(offsetof(DTMF_SymbolEvent, field) == (offset), #field " offset")
 #else
@@ -367,13 +400,34 @@ DTMF_ASSERT_EVENT_OFFSET(m_nStartFrame, 8);
 DTMF_ASSERT_EVENT_OFFSET(m_nEndFrame, 16);
 DTMF_ASSERT_EVENT_OFFSET(m_fLowLevel, 24);
 DTMF_ASSERT_EVENT_OFFSET(m_fHighLevel, 28);
+DTMF_ASSERT_EVENT_OFFSET(m_fConfidence, 32);
+DTMF_ASSERT_EVENT_OFFSET(m_nChannel, 36);
 #undef DTMF_ASSERT_EVENT_OFFSET
 
 /* Extension. Removes the oldest symbol as DTMF_PopSymbolFromReceiveBuffer
- * does and returns it (0..15), filling *event; -1 when the buffer is empty,
- * the handle names no decoder, event is NULL or event->m_nSize is below 32
- * (nothing is removed or stored then). */
+ * does and returns it (0..15), filling *event up to its m_nSize; -1 when the
+ * buffer is empty, the handle names no decoder, event is NULL or
+ * event->m_nSize is below DTMF_SYMBOL_EVENT_SIZE_V1 (nothing is removed or
+ * stored then). */
 DTMF_API int32_t DTMF_CALL DTMF_PopSymbolEvent(int32_t handle, DTMF_SymbolEvent* event) DTMF_NOEXCEPT;
+
+/* Extension. The telephone receiver's key that is sounding now and would be
+ * accepted if its tone ended here, before its event is in the receive
+ * buffer: returns its symbol and fills *event as DTMF_PopSymbolEvent does,
+ * with m_nEndFrame the frame after the last one fed so far. Nothing is
+ * removed; the tone's own event follows when it ends. -1 when no such key is
+ * sounding, for a standard-receiver decoder, a handle that names no decoder,
+ * a NULL event or one whose m_nSize is below DTMF_SYMBOL_EVENT_SIZE_V1. With
+ * DTMF_OPTION_PER_CHANNEL the key of channel 0 is reported before that of
+ * channel 1. A key is reported here at the latest DTMF_DECISION_DELAY_MS
+ * after its tone has lasted m_nMinToneDuration, and its event is in the
+ * receive buffer at the latest m_nMinPauseDuration + DTMF_DECISION_DELAY_MS
+ * after its tone ends. */
+DTMF_API int32_t DTMF_CALL DTMF_PeekToneInProgress(int32_t handle, DTMF_SymbolEvent* event) DTMF_NOEXCEPT;
+
+/* Extension. The telephone receiver's decision delay bound in ms (see
+ * DTMF_PeekToneInProgress). */
+#define DTMF_DECISION_DELAY_MS 40
 
 /* Deletes the object; 1 on success, 0 for a handle that names no object. */
 DTMF_API int32_t DTMF_CALL DTMF_DeleteObject(int32_t handle) DTMF_NOEXCEPT;

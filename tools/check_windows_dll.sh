@@ -22,7 +22,7 @@ PREFIX=i686-w64-mingw32
 EXPECTED_EXPORTS="DTMF_CreateCoder DTMF_CreateDecoder DTMF_Decoder DTMF_DeleteObject
 DTMF_GenerateSignal DTMF_GetIDVersion DTMF_GetNumberOfSymbolsInReceiveBuffer
 DTMF_GetOutputBufferSize DTMF_GetReceiveBufferSizeInSymbols DTMF_GetSymbolInReceiveBuffer
-DTMF_IsReceiveBufferFull DTMF_PopSymbolFromReceiveBuffer DTMF_PopSymbolEvent"
+DTMF_IsReceiveBufferFull DTMF_PopSymbolFromReceiveBuffer DTMF_PopSymbolEvent DTMF_PeekToneInProgress"
 # System DLLs the library may import; anything else (above all the MinGW
 # runtime: libgcc_s*, libstdc++*, libwinpthread*) would have to ship with it.
 ALLOWED_IMPORTS="kernel32.dll msvcrt.dll ntdll.dll user32.dll advapi32.dll"
@@ -69,9 +69,9 @@ exports="$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' "$OUT/dll-headers.t
            sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*//p' | sort)"
 expected="$(echo $EXPECTED_EXPORTS | tr ' ' '\n' | sort)"
 if [ "$exports" = "$expected" ]; then
-  pass "exports: exactly the 12 DTMF_ names and DTMF_PopSymbolEvent, undecorated"
+  pass "exports: exactly the 12 DTMF_ names and the two extensions, undecorated"
 else
-  fail "exports differ from the 12 DTMF_ names and DTMF_PopSymbolEvent:"
+  fail "exports differ from the 12 DTMF_ names and the two extensions:"
   diff <(echo "$expected") <(echo "$exports") | sed 's/^/      /'
 fi
 

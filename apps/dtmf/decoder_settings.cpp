@@ -120,7 +120,7 @@ bool cDecoderSettings::Resolve(cDTMFparameters* params, int32_t* options, std::s
             params->*s.real = static_cast<float>(m_Values[i].number);
         }
     }
-    if (params->m_nMinToneDuration > params->m_nMaxToneDuration) {
+    if (params->m_nMaxToneDuration != 0 && params->m_nMinToneDuration > params->m_nMaxToneDuration) {
         *error = "--min-tone (" + std::to_string(params->m_nMinToneDuration) + " ms) is above --max-tone (" +
                  std::to_string(params->m_nMaxToneDuration) + " ms)";
         return false;

@@ -78,6 +78,9 @@ public:
     int32_t GetReceiveBufferSizeInSymbols() const;
     int32_t GetNumberOfSymbolsInReceiveBuffer() const;
     int32_t GetSymbolInReceiveBuffer(int32_t index) const;
+    // The key sounding now that would be accepted if its tone ended here;
+    // false when there is none.
+    bool PeekToneInProgress(sToneEvent* event) const;
 
 private:
     // The tests' one door to the state below (tests/support/decoder_test_access.h).

@@ -16,7 +16,7 @@ namespace dtmf {
 namespace {
 constexpr float kRelabelledRatioFactor = 0.75f;
 constexpr int32_t kEmptySlot = -1;
-const sToneEvent kEmptyEvent{kEmptySlot, 0, 0, 0.0f, 0.0f};
+const sToneEvent kEmptyEvent{kEmptySlot, 0, 0, 0.0f, 0.0f, 0.0f, DTMF_CHANNEL_INPUT};
 
 bool SameValidSymbol(const cSymbolInfo& a, const cSymbolInfo& b)
 {
@@ -177,8 +177,11 @@ sToneEvent cDTMFdecoder::EventOfRun(const cSymbolInfo& run) const
     const int64_t delay = (kDecimatorTaps - 1) / 2 + decimation * ((kBandpassTaps - 1) / 2);
     const auto frameOf = [&](int64_t sample) { return std::max<int64_t>(0, sample * decimation - delay); };
     const float blocks = static_cast<float>(std::max(run.m_nMeasuredBlocks, 1));
+    const float lowDb = AmplitudeToDb(run.m_fSumLF / blocks), highDb = AmplitudeToDb(run.m_fSumHF / blocks);
+    // The standard receiver's margin: the weaker tone over the weakest it takes.
+    const float confidenceDb = std::min(lowDb, highDb) - m_Params.m_fMinToneLevel;
     return sToneEvent{run.m_nSymbol, frameOf(run.m_nFirstSample), frameOf(run.m_nEndSample),
-                      AmplitudeToDb(run.m_fSumLF / blocks), AmplitudeToDb(run.m_fSumHF / blocks)};
+                      lowDb, highDb, confidenceDb, DTMF_CHANNEL_INPUT};
 }
 
 void cDTMFdecoder::PushEventToReceiveBuffer(const sToneEvent& event)
@@ -222,5 +225,7 @@ int32_t cDTMFdecoder::GetSymbolInReceiveBuffer(int32_t index) const
     if (m_bInitialized == 0 || index < 0 || index >= m_NSymbolsMaxReceiveBuf) return -1;
     return m_ReceiveBuf[index].symbol;
 }
+
+bool cDTMFdecoder::PeekToneInProgress(sToneEvent*) const { return false; }
 
 }  // namespace dtmf

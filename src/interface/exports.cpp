@@ -128,22 +128,52 @@ DTMF_API int32_t DTMF_CALL DTMF_PopSymbolFromReceiveBuffer(int32_t handle, int32
     return decoder ? decoder->PopSymbolFromReceiveBuffer(pRemaining) : -1;
 }
 
+namespace dtmf {
+namespace {
+// Fills the host's record up to its own size: a host built with the first,
+// 32-byte version gets no field beyond it.
+void FillEvent(const sToneEvent& received, DTMF_SymbolEvent* event)
+{
+    event->m_nSymbol = received.symbol;
+    event->m_nStartFrame = received.startFrame;
+    event->m_nEndFrame = received.endFrame;
+    event->m_fLowLevel = received.lowLevelDb;
+    event->m_fHighLevel = received.highLevelDb;
+    if (event->m_nSize < static_cast<int32_t>(sizeof(DTMF_SymbolEvent))) return;
+    event->m_fConfidence = received.confidenceDb;
+    event->m_nChannel = received.channel;
+}
+
+bool EventRecordUsable(const DTMF_SymbolEvent* event)
+{
+    return event != nullptr && event->m_nSize >= DTMF_SYMBOL_EVENT_SIZE_V1;
+}
+}  // namespace
+}  // namespace dtmf
+
 DTMF_API int32_t DTMF_CALL DTMF_PopSymbolEvent(int32_t handle, DTMF_SymbolEvent* event) noexcept
 {
     // Checked before the lookup: a record too small to hold the fields
     // costs the host no symbol.
-    if (event == nullptr || event->m_nSize < static_cast<int32_t>(sizeof(DTMF_SymbolEvent))) return -1;
+    if (!dtmf::EventRecordUsable(event)) return -1;
     const auto decoder = dtmf::FindDecoder(handle);
     if (!decoder) return -1;
     dtmf::sToneEvent received{};
     const int32_t symbol = decoder->PopEventFromReceiveBuffer(&received, nullptr);
     if (symbol < 0) return -1;
-    event->m_nSymbol = symbol;
-    event->m_nStartFrame = received.startFrame;
-    event->m_nEndFrame = received.endFrame;
-    event->m_fLowLevel = received.lowLevelDb;
-    event->m_fHighLevel = received.highLevelDb;
+    dtmf::FillEvent(received, event);
     return symbol;
+}
+
+DTMF_API int32_t DTMF_CALL DTMF_PeekToneInProgress(int32_t handle, DTMF_SymbolEvent* event) noexcept
+{
+    if (!dtmf::EventRecordUsable(event)) return -1;
+    const auto decoder = dtmf::FindDecoder(handle);
+    if (!decoder) return -1;
+    dtmf::sToneEvent sounding{};
+    if (!decoder->PeekToneInProgress(&sounding)) return -1;
+    dtmf::FillEvent(sounding, event);
+    return sounding.symbol;
 }
 
 DTMF_API int32_t DTMF_CALL DTMF_DeleteObject(int32_t handle) noexcept

@@ -332,7 +332,7 @@ TEST_F(ToolTest, HelpShowsEveryOptionWithDefaultsAndBothPresets)
     EXPECT_EQ(version.out, "dtmf " DTMF_PROJECT_VERSION ", library " DTMF_PROJECT_VERSION ".0\n");
     // The settings table: each setting's value for the telephone receiver,
     // then under default and keypad.
-    EXPECT_NE(detect.out.find("--max-tone                  5000        50      5000"), std::string::npos) << detect.out;
+    EXPECT_NE(detect.out.find("--max-tone                     0        50      5000"), std::string::npos) << detect.out;
 }
 
 TEST_F(ToolTest, AToneThatLastsToTheEndOfTheFileIsFound)

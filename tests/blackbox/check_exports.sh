@@ -1,7 +1,7 @@
 #!/bin/sh
 # Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 # Usage: check_exports.sh NM LIBRARY
-# Passes when LIBRARY defines exactly the twelve DTMF_ functions and the extension DTMF_PopSymbolEvent as dynamic
+# Passes when LIBRARY defines exactly the twelve DTMF_ functions and the extensions DTMF_PopSymbolEvent and DTMF_PeekToneInProgress as dynamic
 # symbols, besides the few symbols the linker itself adds.
 set -u
 nm_tool=$1
@@ -18,6 +18,7 @@ DTMF_GetOutputBufferSize
 DTMF_GetReceiveBufferSizeInSymbols
 DTMF_GetSymbolInReceiveBuffer
 DTMF_IsReceiveBufferFull
+DTMF_PeekToneInProgress
 DTMF_PopSymbolEvent
 DTMF_PopSymbolFromReceiveBuffer"
 

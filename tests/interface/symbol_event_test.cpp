@@ -127,7 +127,7 @@ TEST_F(SymbolEventTest, EventsAndSymbolsPopFromTheOneBuffer)
         ASSERT_EQ(DTMF_GetNumberOfSymbolsInReceiveBuffer(h), 4);
 
         DTMF_SymbolEvent small = EmptyEvent();
-        small.m_nSize = sizeof small - 1;
+        small.m_nSize = DTMF_SYMBOL_EVENT_SIZE_V1 - 1;
         EXPECT_EQ(DTMF_PopSymbolEvent(h, &small), -1);
         EXPECT_EQ(small.m_nSymbol, -7);
         EXPECT_EQ(DTMF_PopSymbolEvent(h, nullptr), -1);

@@ -300,7 +300,7 @@ void cTelephoneReceiver::EndTone(int64_t end)
         duration * 1000 < kTwistedMinToneMs * static_cast<int64_t>(m_Settings.m_nSampleRate))
         return;
     if (m_Sink == nullptr) return;
-    sToneEvent event{m_nSymbol, m_nStart, end, lowDb, highDb};
+    sToneEvent event{m_nSymbol, m_nStart, end, lowDb, highDb, 0.0f, DTMF_CHANNEL_INPUT};
     m_Sink(m_pContext, event);
 }
 

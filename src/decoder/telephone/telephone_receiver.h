@@ -16,20 +16,11 @@
 #include <memory>
 
 #include "decoder/telephone/telephone_settings.h"
+#include "decoder/tone_event.h"
 #include "decoder/telephone/tone_window.h"
 #include "dsp/goertzel_bank.h"
 
 namespace dtmf {
-
-// A received key with where its tone began and ended, in frames counted
-// from the decoder's first input, and the level of its two tones.
-struct sToneEvent {
-    int32_t symbol;
-    int64_t startFrame;
-    int64_t endFrame;
-    float lowLevelDb;
-    float highLevelDb;
-};
 
 class cTelephoneReceiver {
 public:

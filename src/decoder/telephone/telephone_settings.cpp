@@ -2,6 +2,7 @@
 #include "decoder/telephone/telephone_settings.h"
 
 #include <cmath>
+#include <limits>
 
 #include "common/units.h"
 #include "params/host_constants.h"
@@ -41,8 +42,10 @@ int cTelephoneSettings::FromRecord(const ::cDTMFparameters* record)
 
     if (!IsSupportedRate(p.m_nSampleRate)) return 0;
     if (p.m_nBytePerINSample != 2 && p.m_nBytePerINSample != 4) return 0;
+    // A longest tone of 0 sets no limit.
+    const bool unlimited = p.m_nMaxToneDuration == 0;
     if (!(kMinToneMs <= p.m_nMinToneDuration && p.m_nMinToneDuration <= kMaxToneMsLimit &&
-          p.m_nMinToneDuration <= p.m_nMaxToneDuration && p.m_nMaxToneDuration <= kToneMsCeiling))
+          (unlimited || (p.m_nMinToneDuration <= p.m_nMaxToneDuration && p.m_nMaxToneDuration <= kToneMsCeiling))))
         return 0;
     if (!(kMinGapMs <= p.m_nMinPauseDuration && p.m_nMinPauseDuration <= kMaxGapMs &&
           p.m_nMinPauseDuration <= p.m_nMaxPauseDuration && p.m_nMaxPauseDuration <= kToneMsCeiling))
@@ -64,7 +67,8 @@ int cTelephoneSettings::FromRecord(const ::cDTMFparameters* record)
     m_fBlockSeconds = static_cast<double>(m_nBlockLength) / static_cast<double>(m_nSampleRate);
     const double perMs = static_cast<double>(m_nSampleRate) / 1000.0;
     m_nMinToneSamples = static_cast<int64_t>(p.m_nMinToneDuration * perMs);
-    m_nMaxToneSamples = static_cast<int64_t>(p.m_nMaxToneDuration * perMs);
+    m_nMaxToneSamples = unlimited ? std::numeric_limits<int64_t>::max() / 2
+                                  : static_cast<int64_t>(p.m_nMaxToneDuration * perMs);
     m_fMinGapSamples = p.m_nMinPauseDuration * perMs;
     m_fMinToneAmplitude = DbToLinear(p.m_fMinToneLevel);
     m_fMinPairPower = static_cast<float>(DbToPower(p.m_fMinBurstLevel));

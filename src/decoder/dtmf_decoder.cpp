@@ -135,7 +135,9 @@ int32_t cDTMFdecoder::InitTelephone(int32_t nSymbolsMaxReceiveBuf, int32_t optio
     if (nSymbolsMaxReceiveBuf < 1) return InitFailed(" NSymbolsMaxReceiveBuf < 1");
     m_pTelephone.reset(AllocateObject<cTelephoneReceiver>());
     if (!m_pTelephone) return InitFailed(" !m_pTelephone");
-    const bool built = m_pTelephone->Init(record, options, &cDTMFdecoder::ReceiveTelephoneSymbol, this) != 0
+    const eTelephoneInput input =
+        (options & kOptionMono) != 0 ? eTelephoneInput::kMono : eTelephoneInput::kDifference;
+    const bool built = m_pTelephone->Init(record, options, input, &cDTMFdecoder::ReceiveTelephoneSymbol, this) != 0
                            ? InitReceiveBuffer(nSymbolsMaxReceiveBuf)
                            : InitFailed(" !m_pTelephone->Init");
     if (!built) {

@@ -29,19 +29,24 @@ DTMF_ALWAYS_INLINE int16_t Word16(const uint8_t* p)
 }
 
 // Differences of 24-bit samples take 25 bits: the conversion to float
-// rounds them as the conversion of their scaled double did.
-DTMF_ALWAYS_INLINE void ConvertBody(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t count, float* x)
+// rounds them as the conversion of their scaled double did. One channel of
+// pairs is read as mono words two words apart.
+DTMF_ALWAYS_INLINE void ConvertBody(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input,
+                                    int32_t count, float* x)
 {
     const std::ptrdiff_t n = count;  // offsets formed in ptrdiff_t
+    const bool difference = input == eTelephoneInput::kDifference;
+    const std::ptrdiff_t stride = WordsPerFrame(input);
+    if (input == eTelephoneInput::kChannel1) words += bytesPerSample;
     if (bytesPerSample == 2) {
-        if (mono) {
-            for (std::ptrdiff_t i = 0; i < n; ++i) x[i] = static_cast<float>(Word16(words + 2 * i)) * kScale16;
+        if (!difference) {
+            for (std::ptrdiff_t i = 0; i < n; ++i) x[i] = static_cast<float>(Word16(words + 2 * stride * i)) * kScale16;
         } else {
             for (std::ptrdiff_t i = 0; i < n; ++i)
                 x[i] = static_cast<float>(Word16(words + 4 * i) - Word16(words + 4 * i + 2)) * kScale16;
         }
-    } else if (mono) {
-        for (std::ptrdiff_t i = 0; i < n; ++i) x[i] = static_cast<float>(Word24(words + 4 * i)) * kScale24;
+    } else if (!difference) {
+        for (std::ptrdiff_t i = 0; i < n; ++i) x[i] = static_cast<float>(Word24(words + 4 * stride * i)) * kScale24;
     } else {
         for (std::ptrdiff_t i = 0; i < n; ++i)
             x[i] = static_cast<float>(Word24(words + 8 * i) - Word24(words + 8 * i + 4)) * kScale24;
@@ -51,29 +56,29 @@ DTMF_ALWAYS_INLINE void ConvertBody(const uint8_t* words, int32_t bytesPerSample
 }  // namespace
 
 namespace telephone_input_testing {
-void ConvertPortable(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x)
+void ConvertPortable(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x)
 {
-    ConvertBody(words, bytesPerSample, mono, n, x);
+    ConvertBody(words, bytesPerSample, input, n, x);
 }
 #if DTMF_AVX2_LOOPS
-DTMF_TARGET_AVX2 void ConvertAvx2(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x)
+DTMF_TARGET_AVX2 void ConvertAvx2(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x)
 {
-    ConvertBody(words, bytesPerSample, mono, n, x);
+    ConvertBody(words, bytesPerSample, input, n, x);
 }
 #else
-void ConvertAvx2(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x)
+void ConvertAvx2(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x)
 {
-    ConvertBody(words, bytesPerSample, mono, n, x);
+    ConvertBody(words, bytesPerSample, input, n, x);
 }
 #endif
 }  // namespace telephone_input_testing
 
-void ConvertTelephoneInput(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x)
+void ConvertTelephoneInput(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x)
 {
     if (UseAvx2Loops())
-        telephone_input_testing::ConvertAvx2(words, bytesPerSample, mono, n, x);
+        telephone_input_testing::ConvertAvx2(words, bytesPerSample, input, n, x);
     else
-        telephone_input_testing::ConvertPortable(words, bytesPerSample, mono, n, x);
+        telephone_input_testing::ConvertPortable(words, bytesPerSample, input, n, x);
 }
 
 }  // namespace dtmf

@@ -1,7 +1,7 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The telephone receiver's input: host words to the one signal it analyses
-// (mono, or channel 0 minus channel 1 formed in integers), scaled to full
-// scale 1. Built for AVX2 where the processor has it; both builds give the
+// (mono, channel 0 minus channel 1 formed in integers, or one channel of
+// pairs), scaled to full scale 1. Built for AVX2 where the processor has it; both builds give the
 // same bits.
 #ifndef DTMF_DECODER_TELEPHONE_TELEPHONE_INPUT_H
 #define DTMF_DECODER_TELEPHONE_TELEPHONE_INPUT_H
@@ -10,14 +10,25 @@
 
 namespace dtmf {
 
+// What a receiver hears of the host's frames.
+enum class eTelephoneInput {
+    kMono,        // one word a frame
+    kDifference,  // pairs: channel 0 minus channel 1
+    kChannel0,    // pairs: channel 0 alone
+    kChannel1,    // pairs: channel 1 alone
+};
+
+// Frames of the input hold two words, except for mono.
+inline int32_t WordsPerFrame(eTelephoneInput input) { return input == eTelephoneInput::kMono ? 1 : 2; }
+
 // n samples from words of bytesPerSample (2, or 4 with a 24-bit sample in
-// the low three bytes), one word a sample when mono, else pairs.
-void ConvertTelephoneInput(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x);
+// the low three bytes), as input says.
+void ConvertTelephoneInput(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x);
 
 namespace telephone_input_testing {
 // The two builds, for the test that compares them.
-void ConvertPortable(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x);
-void ConvertAvx2(const uint8_t* words, int32_t bytesPerSample, bool mono, int32_t n, float* x);
+void ConvertPortable(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x);
+void ConvertAvx2(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x);
 }  // namespace telephone_input_testing
 
 }  // namespace dtmf

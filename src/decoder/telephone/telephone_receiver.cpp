@@ -15,7 +15,6 @@ namespace dtmf {
 
 namespace {
 constexpr int32_t kOptionDither = DTMF_OPTION_DITHER;
-constexpr int32_t kOptionMono = DTMF_OPTION_MONO;
 // A block whose key tones fall below about a third of the tone's level
 // belongs to a break; the two tones of a key leak into each other's bins
 // in single blocks (by up to 45 % between 941 and 1209 Hz), so half would
@@ -63,7 +62,8 @@ constexpr int32_t kWindowBlocks = cToneWindow::kBlocks;
 
 }  // namespace
 
-int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, Sink sink, void* context)
+int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, eTelephoneInput input, Sink sink,
+                             void* context)
 {
     Free();
     if (m_Settings.FromRecord(record) == 0) return 0;
@@ -86,7 +86,7 @@ int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, S
     m_nBuffered = 0;
     m_Sink = sink;
     m_pContext = context;
-    m_bMono = (options & kOptionMono) != 0;
+    m_Input = input;
     m_fNoiseAmplitude = (options & kOptionDither) != 0 ? DitherAmplitude(m_Settings.m_fNoiseLevel) : 0.0f;
     return 1;
 }
@@ -108,7 +108,7 @@ void cTelephoneReceiver::Free()
 
 void cTelephoneReceiver::Convert(const uint8_t* words, int32_t n, float* x)
 {
-    ConvertTelephoneInput(words, m_Settings.m_nBytesPerSample, m_bMono, n, x);
+    ConvertTelephoneInput(words, m_Settings.m_nBytesPerSample, m_Input, n, x);
     if (m_fNoiseAmplitude > 0.0f)
         for (int32_t i = 0; i < n; ++i) x[i] = static_cast<float>(x[i] + DitherNoise(m_fNoiseAmplitude));
 }
@@ -117,7 +117,7 @@ int cTelephoneReceiver::Process(const void* samples, int32_t count)
 {
     if (samples == nullptr || count < 1) return 0;
     const auto* words = static_cast<const uint8_t*>(samples);
-    const std::size_t frameBytes = static_cast<std::size_t>(m_Settings.m_nBytesPerSample) * (m_bMono ? 1 : 2);
+    const std::size_t frameBytes = static_cast<std::size_t>(m_Settings.m_nBytesPerSample) * WordsPerFrame(m_Input);
     const int32_t length = m_Settings.m_nBlockLength;
     const int32_t capacity = kConvertedBlocks * length;
     int32_t left = count;
@@ -438,6 +438,29 @@ void cTelephoneReceiver::PushHop(const sWindowResult& window, int64_t blockEnd)
         m_fRefLow = window.lowAmplitude;
         m_fRefHigh = window.highAmplitude;
     }
+}
+
+bool cTelephoneReceiver::Tracking(int32_t* symbol, int64_t* startFrame) const
+{
+    if (!m_bInTone) return false;
+    *symbol = m_nSymbol;
+    *startFrame = m_nStart;
+    return true;
+}
+
+bool cTelephoneReceiver::ToneInProgress(sToneEvent* event) const
+{
+    // The counted windows so far stand for the tone: enough of them name its
+    // key, and it has lasted the shortest tone.
+    if (!m_bInTone) return false;
+    const int64_t end = m_nBlocks * m_Settings.m_nBlockLength + m_nBuffered;
+    if (end - m_nStart < m_Settings.m_nMinToneSamples || m_nSame < kMinWindows) return false;
+    if (static_cast<float>(m_nSame) < m_Settings.m_fValidRatio * static_cast<float>(m_nInside)) return false;
+    if (static_cast<float>(m_nOther) > m_Settings.m_fMajorityRatio * static_cast<float>(m_nSame + m_nOther))
+        return false;
+    *event = sToneEvent{m_nSymbol, m_nStart, end, AmplitudeToDb(m_fLowSum / m_nSame), AmplitudeToDb(m_fHighSum / m_nSame),
+                        0.0f, DTMF_CHANNEL_INPUT};
+    return true;
 }
 
 }  // namespace dtmf

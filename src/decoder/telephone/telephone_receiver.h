@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "decoder/telephone/telephone_input.h"
 #include "decoder/telephone/telephone_settings.h"
 #include "decoder/tone_event.h"
 #include "decoder/telephone/tone_window.h"
@@ -26,12 +27,20 @@ class cTelephoneReceiver {
 public:
     using Sink = void (*)(void* context, const sToneEvent& event);
 
-    // options: the decoder's option bits (dither, mono). 1 on success.
-    int Init(const ::cDTMFparameters* record, int32_t options, Sink sink, void* context);
+    // options: the decoder's option bits (dither); input: what of the
+    // host's frames this receiver hears. 1 on success.
+    int Init(const ::cDTMFparameters* record, int32_t options, eTelephoneInput input, Sink sink, void* context);
     void Free();
 
     // Feeds count frames of words; returns 1, or 0 for a bad argument.
     int Process(const void* samples, int32_t count);
+
+    // The tone being tracked, judged or not: its key and its first frame;
+    // false when none is.
+    bool Tracking(int32_t* symbol, int64_t* startFrame) const;
+    // The tracked tone's event as it would be if the tone ended with the
+    // last frame fed, when it would be accepted then; false otherwise.
+    bool ToneInProgress(sToneEvent* event) const;
 
 
 private:
@@ -81,7 +90,7 @@ private:
     cToneWindow m_Window;
     Sink m_Sink = nullptr;
     void* m_pContext = nullptr;
-    bool m_bMono = false;
+    eTelephoneInput m_Input = eTelephoneInput::kMono;
     float m_fNoiseAmplitude = 0.0f;
     int64_t m_nBlocks = 0;      // blocks completed
     std::unique_ptr<float[]> m_BlockBuffer;  // converted samples, the last block's not yet whole

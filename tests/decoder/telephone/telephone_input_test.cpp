@@ -1,7 +1,8 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // decoder/telephone/telephone_input.cpp: host words to the analysed signal, in both builds.
 // Both builds of the conversion give, for every layout, the value of the
-// integer difference scaled in double and rounded to float.
+// integer difference (or the one channel's word) scaled in double and
+// rounded to float.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,9 +15,11 @@ namespace {
 
 namespace input = dtmf::telephone_input_testing;
 
+using dtmf::eTelephoneInput;
+
 struct sLayout {
     int32_t bytes;
-    bool mono;
+    eTelephoneInput input;
 };
 
 int32_t Sample(const uint8_t* p, int32_t bytes)
@@ -34,18 +37,26 @@ int32_t Sample(const uint8_t* p, int32_t bytes)
 float Reference(const uint8_t* words, sLayout layout, int32_t i)
 {
     const double scale = layout.bytes == 2 ? 1.0 / 32768.0 : 1.0 / 8388608.0;
-    const std::size_t frame = static_cast<std::size_t>(layout.bytes) * (layout.mono ? 1 : 2);
+    const std::size_t frame = static_cast<std::size_t>(layout.bytes) * dtmf::WordsPerFrame(layout.input);
     const uint8_t* p = words + frame * static_cast<std::size_t>(i);
-    const int32_t a = Sample(p, layout.bytes);
-    const int32_t b = layout.mono ? 0 : Sample(p + layout.bytes, layout.bytes);
-    return static_cast<float>(static_cast<double>(a - b) * scale);
+    const int32_t first = Sample(p, layout.bytes);
+    const int32_t second = layout.input == eTelephoneInput::kMono ? 0 : Sample(p + layout.bytes, layout.bytes);
+    int32_t value = first - second;
+    if (layout.input == eTelephoneInput::kChannel0) value = first;
+    if (layout.input == eTelephoneInput::kChannel1) value = second;
+    return static_cast<float>(static_cast<double>(value) * scale);
 }
 
 TEST(TelephoneInput, BothBuildsConvertEveryLayoutAsTheScaledDifference)
 {
     std::mt19937 random(3);
-    for (const sLayout layout : {sLayout{2, true}, sLayout{2, false}, sLayout{4, true}, sLayout{4, false}}) {
-        SCOPED_TRACE(testing::Message() << layout.bytes << (layout.mono ? " mono" : " stereo"));
+    std::vector<sLayout> layouts;
+    for (int32_t bytes : {2, 4})
+        for (eTelephoneInput input : {eTelephoneInput::kMono, eTelephoneInput::kDifference, eTelephoneInput::kChannel0,
+                                      eTelephoneInput::kChannel1})
+            layouts.push_back({bytes, input});
+    for (const sLayout layout : layouts) {
+        SCOPED_TRACE(testing::Message() << layout.bytes << " bytes, layout " << static_cast<int>(layout.input));
         // Random words (24-bit words with random top bytes, which carry no
         // sample), with the extremes of each width and their differences.
         const int32_t n = 70000;
@@ -59,15 +70,15 @@ TEST(TelephoneInput, BothBuildsConvertEveryLayoutAsTheScaledDifference)
                 std::memcpy(p + layout.bytes, &extremes[j], static_cast<std::size_t>(layout.bytes));
             }
         // Every 16-bit mono word once.
-        if (layout.bytes == 2 && layout.mono)
+        if (layout.bytes == 2 && layout.input == eTelephoneInput::kMono)
             for (int32_t i = 0; i < 65536; ++i) {
                 const uint16_t w = static_cast<uint16_t>(i);
                 std::memcpy(words.data() + 2 * i, &w, sizeof w);
             }
         for (int32_t length : {1, 7, 8, 9, 20, 33, n}) {
             std::vector<float> portable(static_cast<std::size_t>(length)), avx2(portable.size());
-            input::ConvertPortable(words.data(), layout.bytes, layout.mono, length, portable.data());
-            input::ConvertAvx2(words.data(), layout.bytes, layout.mono, length, avx2.data());
+            input::ConvertPortable(words.data(), layout.bytes, layout.input, length, portable.data());
+            input::ConvertAvx2(words.data(), layout.bytes, layout.input, length, avx2.data());
             for (int32_t i = 0; i < length; ++i) {
                 const float expected = Reference(words.data(), layout, i);
                 ASSERT_EQ(std::memcmp(&portable[i], &expected, sizeof expected), 0) << "sample " << i;

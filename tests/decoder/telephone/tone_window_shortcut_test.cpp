@@ -87,7 +87,7 @@ std::vector<dtmf::sToneEvent> Receive(const std::vector<int16_t>& words, int32_t
     p.m_nSampleRate = rate;
     std::vector<dtmf::sToneEvent> events;
     dtmf::cTelephoneReceiver receiver;
-    EXPECT_EQ(receiver.Init(&p, DTMF_OPTION_MONO, &Collect, &events), 1);
+    EXPECT_EQ(receiver.Init(&p, 0, dtmf::eTelephoneInput::kMono, &Collect, &events), 1);
     std::mt19937 random(seed);
     for (std::size_t at = 0; at < words.size();) {
         const std::size_t n = std::min<std::size_t>(1 + random() % 500, words.size() - at);

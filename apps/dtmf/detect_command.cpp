@@ -16,7 +16,6 @@ namespace dtmf {
 namespace tool {
 namespace {
 
-constexpr int kStandardRate = 48000;  // the standard receiver's rate for files at other rates
 constexpr int64_t kReadFrames = 4096;
 constexpr double kAheadSeconds = 1.0;  // read ahead of a pipe to compare its channels
 // A channel is silent when no sample reaches one 16-bit step; two channels
@@ -24,9 +23,6 @@ constexpr double kAheadSeconds = 1.0;  // read ahead of a pipe to compare its ch
 constexpr float kSilentPeak = 1.0f / 32768.0f;
 constexpr float kSameChannelsRatio = 0.01f;
 
-// Rates the telephone receiver is offered when it refuses the file's own,
-// lowest first: the first at or above the file's rate is used.
-constexpr int kTelephoneFallbackRates[] = {8000, 16000, 48000};
 
 // True when the library creates a decoder with these settings at rate.
 bool DecoderTakes(cDTMFparameters params, int32_t options, int rate)
@@ -43,7 +39,7 @@ bool DecoderTakes(cDTMFparameters params, int32_t options, int rate)
 int DecoderRateFor(const cDTMFparameters& params, int32_t options, int rate)
 {
     if (DecoderTakes(params, options, rate)) return rate;
-    if ((options & DTMF_OPTION_TELEPHONE) == 0) return kStandardRate;
+    if ((options & DTMF_OPTION_TELEPHONE) == 0) return kStandardFallbackRate;
     for (const int candidate : kTelephoneFallbackRates)
         if (candidate >= rate) return candidate;
     return kTelephoneFallbackRates[sizeof kTelephoneFallbackRates / sizeof kTelephoneFallbackRates[0] - 1];

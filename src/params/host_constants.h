@@ -47,6 +47,12 @@ constexpr float kMaxRatio = 1.0f;                     // block ratios, from 0
 // needs a few. 100 ms covers both with a margin.
 constexpr int kEndOfStreamSilenceMs = 100;
 
+// Rates a host resamples to when a receiver refuses the input's own: the
+// standard receiver's, and the telephone receiver's, lowest first (the first
+// at or above the input's rate is taken, the last above them all).
+constexpr int kStandardFallbackRate = 48000;
+constexpr int kTelephoneFallbackRates[] = {8000, 16000, 48000};
+
 }  // namespace dtmf
 
 #endif

@@ -211,7 +211,7 @@ def synthesised_speech(kind, spec, rate, work):
     if kind == "festival":
         if not shutil.which("text2wave"):
             raise RuntimeError("festival's text2wave is not installed (apt-get install festival festvox-kallpc16k)")
-        for i, text in enumerate(text_chunks(spec.split(), 120, 4)):
+        for i, text in enumerate(text_chunks(spec.split(), 150, 8)):
             txt = os.path.join(work, "kal%d.txt" % i)
             wav = os.path.join(work, "kal%d.wav" % i)
             with open(txt, "w") as f:
@@ -220,7 +220,7 @@ def synthesised_speech(kind, spec, rate, work):
             out.append(("festvox-kallpc16k kal text %d" % i, decode_to_array(wav, rate)))
     else:
         voices, texts = spec.split("|")
-        chunks = text_chunks(texts.split(), 110, len(voices.split()))
+        chunks = text_chunks(texts.split(), 300, len(voices.split()))
         for i, voice in enumerate(voices.split()):
             wav = os.path.join(work, "espeak-%s.wav" % voice)
             speed, pitch = 145 + 10 * i, 35 + 10 * i

@@ -33,7 +33,7 @@ LINE_NOISE_DB = (-72.0, -55.0)   # RMS of the white noise every line carries
 MIX_PEAK = 0.9                   # a mix louder than this is scaled down (the phone's gain control)
 TALKOFF_CHUNK_S = 60
 TALKOFF_LEVELS_DB = (-10, -20)   # active RMS of the talk-off material
-ITEMS_PER_CHANNEL = {"tune": 6, "heldout": 8}
+ITEMS_PER_CHANNEL = {"tune": 12, "heldout": 16}
 
 MANIFEST_COLUMNS = ("file", "symbols", "kind", "channel", "family", "ratio_db", "background", "generator",
                     "level_db", "twist_db", "tone_ms", "duration_s", "seed", "sources", "note")

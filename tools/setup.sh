@@ -9,15 +9,19 @@
 #   tools/setup.sh          also what CI checks beyond that: scipy for the
 #                           filter designer, the mingw-w64 cross compiler and
 #                           wine for the Windows DLL, clang for the fuzzers,
-#                           clang-tidy, valgrind, and the peer library and
-#                           matplotlib for the benchmarks and the report
+#                           clang-tidy, valgrind, the peer library and
+#                           matplotlib for the benchmarks and the report, and
+#                           for the talk-off and codec round-trip tests sox,
+#                           ffmpeg with the extra codecs, libbcg729, festival
+#                           with its kal voice and frozen-bubble-data's music
 set -euo pipefail
 
 core=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libcli11-dev nlohmann-json3-dev libsndfile1-dev libsoxr-dev python3-numpy python3-pytest python3-soundfile
       python3-distributed python3-venv)
 extra=(python3-scipy g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev clang-tidy valgrind
-       libspandsp-dev python3-matplotlib)
+       libspandsp-dev python3-matplotlib
+       sox ffmpeg libavcodec-extra libbcg729-dev festival festvox-kallpc16k frozen-bubble-data)
 wanted=("${core[@]}")
 [ "${1:-}" = "--core" ] || wanted+=("${extra[@]}")
 

@@ -38,13 +38,14 @@ def megaglest_voices(faction):
 SPLIT = {
     "tune": {
         "seed_base": 1000,
+        "music_piece_max_s": None,
         "generators": ("coder", "sox"),
         "speech": [
             megaglest_voices("magic"),
             megaglest_voices("norsemen"),
             megaglest_voices("tech"),
-            ("festival", "festvox-kallpc16k", "GPL-3", "diphone voice kal"),
-            ("espeak", "espeak-ng-data", "en-us de fr es|GPL-3", "espeak-ng"),
+            ("festival", "festvox-kallpc16k", "kal_diphone|GPL-3|150", "diphone voice kal"),
+            ("espeak", "espeak-ng-data", "en-us de fr es|GPL-3|300", "espeak-ng"),
         ],
         "music": [
             ("files", "lincity-ng-data", "usr/share/games/lincity-ng/music/default/*.ogg", "music"),
@@ -53,13 +54,16 @@ SPLIT = {
     },
     "heldout": {
         "seed_base": 2000,
+        "music_piece_max_s": 45,   # many pieces: a part of each, so that no few dominate
         "generators": ("coder", "sox", "spandsp"),
         "speech": [
             megaglest_voices("persian"),
             megaglest_voices("indian"),
             megaglest_voices("egypt"),
             ("files", "supertux-data", "usr/share/games/supertux2/speech/*.ogg", "speech"),
-            ("espeak", "espeak-ng-data", "en-gb-scotland it pt pl nl|Apache-2.0 MPL-2.0", "espeak-ng"),
+            ("festival", "festvox-italp16k", "lp_diphone|Apache-2.0 GPL-2|150|letters", "Italian diphone voice lp"),
+            ("festival", "festvox-itapc16k", "pc_diphone|MPL-2.0|150|letters", "Italian diphone voice pc"),
+            ("espeak", "espeak-ng-data", "en-gb-scotland it pt pl nl|Apache-2.0 MPL-2.0 GPL-2|900", "espeak-ng"),
         ],
         "music": [
             ("files", "widelands-data", "usr/share/games/widelands/data/music/*.ogg", "music"),
@@ -192,10 +196,13 @@ def license_text(path):
     return words
 
 
-def text_chunks(names, words_per_chunk, count):
+def text_chunks(names, words_per_chunk, count, letters_only=False):
     words = []
     for name in names:
         words += license_text(name)
+    if letters_only:
+        # Voices whose letter-to-sound rules know no digits or punctuation.
+        words = [w for w in ("".join(c for c in w.lower() if "a" <= c <= "z") for w in words) if w]
     chunks = []
     for i in range(count):
         chunk = words[i * words_per_chunk:(i + 1) * words_per_chunk]
@@ -204,24 +211,32 @@ def text_chunks(names, words_per_chunk, count):
     return chunks
 
 
+FESTIVAL_CHUNKS = 8
+
+
 def synthesised_speech(kind, spec, rate, work):
-    """festival's kal diphone voice or espeak-ng voices reading licence
-    texts; returns [(description, array)]."""
+    """festival's diphone voices or espeak-ng voices reading licence texts.
+    spec is "VOICES|TEXTS|WORDS[|letters]": festival reads FESTIVAL_CHUNKS
+    pieces of WORDS words, espeak-ng one piece of WORDS words per voice.
+    Returns [(description, array)]."""
+    fields = spec.split("|")
+    voices, texts, words = fields[0].split(), fields[1].split(), int(fields[2])
+    letters = len(fields) > 3 and fields[3] == "letters"
     out = []
     if kind == "festival":
         if not shutil.which("text2wave"):
-            raise RuntimeError("festival's text2wave is not installed (apt-get install festival festvox-kallpc16k)")
-        for i, text in enumerate(text_chunks(spec.split(), 150, 8)):
-            txt = os.path.join(work, "kal%d.txt" % i)
-            wav = os.path.join(work, "kal%d.wav" % i)
-            with open(txt, "w") as f:
-                f.write(text)
-            run(["text2wave", "-eval", "(voice_kal_diphone)", txt, "-o", wav])
-            out.append(("festvox-kallpc16k kal text %d" % i, decode_to_array(wav, rate)))
+            raise RuntimeError("festival's text2wave is not installed (apt-get install festival and the voice)")
+        for voice in voices:
+            for i, text in enumerate(text_chunks(texts, words, FESTIVAL_CHUNKS, letters)):
+                txt = os.path.join(work, "%s%d.txt" % (voice, i))
+                wav = os.path.join(work, "%s%d.wav" % (voice, i))
+                with open(txt, "w") as f:
+                    f.write(text)
+                run(["text2wave", "-eval", "(voice_%s)" % voice, txt, "-o", wav])
+                out.append(("festival %s text %d" % (voice, i), decode_to_array(wav, rate)))
     else:
-        voices, texts = spec.split("|")
-        chunks = text_chunks(texts.split(), 300, len(voices.split()))
-        for i, voice in enumerate(voices.split()):
+        chunks = text_chunks(texts, words, len(voices), letters)
+        for i, voice in enumerate(voices):
             wav = os.path.join(work, "espeak-%s.wav" % voice)
             speed, pitch = 145 + 10 * i, 35 + 10 * i
             run(["espeak-ng", "-v", voice, "-s", str(speed), "-p", str(pitch), "-w", wav, chunks[i % len(chunks)]])
@@ -272,8 +287,11 @@ def build_pool(cache, part, kind, log=print):
                         log("skipped %s: %s" % (f, e))
             else:
                 items = synthesised_speech(source_kind, spec, WORK_RATE, work)
+            piece_max = SPLIT[part].get("music_piece_max_s") if kind == "music" else None
             for name, x in items:
                 x = trim_silence(x, WORK_RATE)
+                if piece_max:
+                    x = x[:int(piece_max * WORK_RATE)]
                 if len(x) < WORK_RATE // 10:
                     continue
                 gap = np.zeros(int(rng.uniform(0.15, 0.6) * WORK_RATE), dtype=np.float32)

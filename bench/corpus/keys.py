@@ -24,6 +24,7 @@ CODER_EDGE_MS = 9
 CODER_RATE = 48000
 CODER_LEVEL_DB = -12.0   # the coder's level: its two tones together peak there
 DBM0_OF_DBFS = 3.14      # a full-scale sine is +3.14 dBm0
+SPANDSP_PEAK = 0.9       # highest peak of the two tones together (whole dBm0 steps round up to 0.5 dB)
 
 TONE_MS = (40, 200)
 GAP_MS = (40, 200)
@@ -140,6 +141,12 @@ class Generators:
     def _spandsp(self, presses, rate):
         lines = []
         for p in presses:
+            # SpanDSP's sum of the two tones wraps around beyond full scale
+            # rather than clipping: such a press is sent as loud as it can be
+            # (and the manifest says so).
+            low, high = tone_amplitudes(p)
+            if low + high > SPANDSP_PEAK:
+                p["level_db"] += 20 * np.log10(SPANDSP_PEAK / (low + high))
             low_db = p["level_db"] - p["twist_db"] / 2
             # SpanDSP sets whole dBm0 steps: the press keeps its rounded level.
             lines.append("%s %d %d %d %d" % (p["symbol"], p["tone_ms"], p["gap_ms"],

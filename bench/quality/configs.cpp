@@ -86,9 +86,11 @@ std::vector<Config> Configs()
     std::size_t count = 0;
     const tool::Preset* presets = tool::Presets(&count);
     for (std::size_t i = 0; i < count; ++i) {
+        // The telephone receiver's record is no --preset: its columns follow.
+        if (presets[i].telephone) continue;
         Config c;
         c.key = std::string("preset_") + presets[i].name;
-        c.title = std::string("preset `") + presets[i].name + "`";
+        c.title = std::string("`--preset ") + presets[i].name + "`";
         presets[i].fill(&c.params);
         c.params.m_nSampleRate = kLibraryRate;
         c.params.m_nBytePerINSample = 2;
@@ -100,7 +102,7 @@ std::vector<Config> Configs()
         t.rate = rate;
         t.stereo = rate != 8000;
         t.key = rate == 8000 ? "telephone_8k" : "telephone_44k";
-        t.title = rate == 8000 ? "telephone 8 kHz mono" : "telephone 44.1 kHz stereo";
+        t.title = rate == 8000 ? "`--receiver telephone`, 8 kHz mono" : "`--receiver telephone`, 44.1 kHz stereo";
         DTMF_TelephoneParameters(&t.params);
         t.params.m_nSampleRate = rate;
         configs.push_back(t);

@@ -7,6 +7,7 @@
 #include "coder/dtmf_coder.h"
 #include "common/allocation.h"
 #include "decoder/dtmf_decoder.h"
+#include "decoder/telephone/telephone_decoder.h"
 #include "interface/module_state.h"
 
 #include <utility>
@@ -37,21 +38,23 @@ cHeld<T> Find(int32_t handle, int32_t kind)
 }
 
 cHeld<cDTMFcoder> FindCoder(int32_t handle) { return Find<cDTMFcoder>(handle, kKindCoder); }
-cHeld<cDTMFdecoder> FindDecoder(int32_t handle) { return Find<cDTMFdecoder>(handle, kKindDecoder); }
+cHeld<cDecoder> FindDecoder(int32_t handle) { return Find<cDecoder>(handle, kKindDecoder); }
 
-// Allocates and sets up an object, then registers it; 0 on any failure.
-template <typename T, typename Setup>
+// Allocates and sets up an object, then registers it as its kind's type
+// (Base: what the table destroys it as); 0 on any failure.
+template <typename T, typename Base, typename Setup>
 int32_t CreateObject(int32_t kind, Setup setup)
 {
     cObjectTable* table = Table();
     if (table == nullptr) return 0;
     T* object = AllocateObject<T>();
     if (object == nullptr) return 0;
+    Base* registered = object;
     if (!setup(*object)) {
-        cObjectTable::DestroyObject(kind, object);
+        cObjectTable::DestroyObject(kind, registered);
         return 0;
     }
-    return table->Register(kind, object);
+    return table->Register(kind, registered);
 }
 
 }  // namespace
@@ -67,7 +70,7 @@ DTMF_API int32_t DTMF_CALL DTMF_GetIDVersion(void) noexcept { return dtmf::Modul
 DTMF_API int32_t DTMF_CALL DTMF_CreateCoder(int32_t nSymbols, const int32_t* pSymbols,
                                             const cDTMFparameters* pParams) noexcept
 {
-    return dtmf::CreateObject<cDTMFcoder>(dtmf::kKindCoder, [&](cDTMFcoder& coder) {
+    return dtmf::CreateObject<cDTMFcoder, cDTMFcoder>(dtmf::kKindCoder, [&](cDTMFcoder& coder) {
         return coder.Create(nSymbols, pSymbols, pParams) == 1;
     });
 }
@@ -87,7 +90,16 @@ DTMF_API void* DTMF_CALL DTMF_GenerateSignal(int32_t handle) noexcept
 DTMF_API int32_t DTMF_CALL DTMF_CreateDecoder(int32_t nSymbolsMaxReceiveBuf, int32_t options,
                                               const cDTMFparameters* pParams) noexcept
 {
-    return dtmf::CreateObject<cDTMFdecoder>(dtmf::kKindDecoder, [&](cDTMFdecoder& decoder) {
+    // The receiver is chosen here, once.
+    if ((options & DTMF_OPTION_TELEPHONE) != 0) {
+        return dtmf::CreateObject<dtmf::cTelephoneDecoder, dtmf::cDecoder>(
+            dtmf::kKindDecoder, [&](dtmf::cTelephoneDecoder& decoder) {
+                return decoder.Init(nSymbolsMaxReceiveBuf, options, pParams) == 1;
+            });
+    }
+    // The per-channel option is the telephone receiver's.
+    if ((options & DTMF_OPTION_PER_CHANNEL) != 0) return 0;
+    return dtmf::CreateObject<cDTMFdecoder, dtmf::cDecoder>(dtmf::kKindDecoder, [&](cDTMFdecoder& decoder) {
         return decoder.Init(nSymbolsMaxReceiveBuf, options, pParams) == 1;
     });
 }

@@ -9,11 +9,17 @@
 #include <cstdint>
 
 #include "decoder/tone_event.h"
+#include "dtmf.h"
 
 namespace dtmf {
 
 class cDecoder {
 public:
+    // The decoder of the receiver the options choose, set up with the
+    // capacity and record; null (trace written) when they are refused or
+    // memory fails. The caller owns it.
+    static cDecoder* Create(int32_t capacity, int32_t options, const ::cDTMFparameters* record);
+
     cDecoder() = default;
     virtual ~cDecoder() = default;
     cDecoder(const cDecoder&) = delete;

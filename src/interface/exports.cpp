@@ -6,8 +6,7 @@
 
 #include "coder/dtmf_coder.h"
 #include "common/allocation.h"
-#include "decoder/dtmf_decoder.h"
-#include "decoder/telephone/telephone_decoder.h"
+#include "decoder/decoder.h"
 #include "interface/module_state.h"
 
 #include <utility>
@@ -40,28 +39,25 @@ cHeld<T> Find(int32_t handle, int32_t kind)
 cHeld<cDTMFcoder> FindCoder(int32_t handle) { return Find<cDTMFcoder>(handle, kKindCoder); }
 cHeld<cDecoder> FindDecoder(int32_t handle) { return Find<cDecoder>(handle, kKindDecoder); }
 
-// Allocates and sets up an object, then registers it as its kind's type
-// (Base: what the table destroys it as); 0 on any failure.
-template <typename T, typename Base, typename Setup>
+// Allocates and sets up an object, then registers it; 0 on any failure.
+template <typename T, typename Setup>
 int32_t CreateObject(int32_t kind, Setup setup)
 {
     cObjectTable* table = Table();
     if (table == nullptr) return 0;
     T* object = AllocateObject<T>();
     if (object == nullptr) return 0;
-    Base* registered = object;
     if (!setup(*object)) {
-        cObjectTable::DestroyObject(kind, registered);
+        cObjectTable::DestroyObject(kind, object);
         return 0;
     }
-    return table->Register(kind, registered);
+    return table->Register(kind, object);
 }
 
 }  // namespace
 }  // namespace dtmf
 
 using dtmf::cDTMFcoder;
-using dtmf::cDTMFdecoder;
 
 extern "C" {
 
@@ -70,7 +66,7 @@ DTMF_API int32_t DTMF_CALL DTMF_GetIDVersion(void) noexcept { return dtmf::Modul
 DTMF_API int32_t DTMF_CALL DTMF_CreateCoder(int32_t nSymbols, const int32_t* pSymbols,
                                             const cDTMFparameters* pParams) noexcept
 {
-    return dtmf::CreateObject<cDTMFcoder, cDTMFcoder>(dtmf::kKindCoder, [&](cDTMFcoder& coder) {
+    return dtmf::CreateObject<cDTMFcoder>(dtmf::kKindCoder, [&](cDTMFcoder& coder) {
         return coder.Create(nSymbols, pSymbols, pParams) == 1;
     });
 }
@@ -90,18 +86,10 @@ DTMF_API void* DTMF_CALL DTMF_GenerateSignal(int32_t handle) noexcept
 DTMF_API int32_t DTMF_CALL DTMF_CreateDecoder(int32_t nSymbolsMaxReceiveBuf, int32_t options,
                                               const cDTMFparameters* pParams) noexcept
 {
-    // The receiver is chosen here, once.
-    if ((options & DTMF_OPTION_TELEPHONE) != 0) {
-        return dtmf::CreateObject<dtmf::cTelephoneDecoder, dtmf::cDecoder>(
-            dtmf::kKindDecoder, [&](dtmf::cTelephoneDecoder& decoder) {
-                return decoder.Init(nSymbolsMaxReceiveBuf, options, pParams) == 1;
-            });
-    }
-    // The per-channel option is the telephone receiver's.
-    if ((options & DTMF_OPTION_PER_CHANNEL) != 0) return 0;
-    return dtmf::CreateObject<cDTMFdecoder, dtmf::cDecoder>(dtmf::kKindDecoder, [&](cDTMFdecoder& decoder) {
-        return decoder.Init(nSymbolsMaxReceiveBuf, options, pParams) == 1;
-    });
+    dtmf::cObjectTable* table = dtmf::Table();
+    if (table == nullptr) return 0;
+    dtmf::cDecoder* decoder = dtmf::cDecoder::Create(nSymbolsMaxReceiveBuf, options, pParams);
+    return decoder != nullptr ? table->Register(dtmf::kKindDecoder, decoder) : 0;
 }
 
 DTMF_API int32_t DTMF_CALL DTMF_Decoder(int32_t handle, const void* pSamples, int32_t nPairs) noexcept

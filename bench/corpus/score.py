@@ -253,7 +253,12 @@ def main():
                                   + [results[n][i] for n in names]) + "\n")
     if args.doc:
         part = args.part or os.path.basename(os.path.dirname(os.path.abspath(manifest)))
-        command = "/usr/bin/python3 bench/corpus/score.py " + " ".join(shlex.quote(a) for a in sys.argv[1:])
+        # Paths inside the tree as the reader would type them, from its top.
+        relative = [a.replace(corpus.ROOT + os.sep, "") for a in sys.argv[1:]]
+        if "--details" in relative:   # a side output, not what the section needs
+            at = relative.index("--details")
+            del relative[at:at + 2]
+        command = "/usr/bin/python3 bench/corpus/score.py " + " ".join(shlex.quote(a) for a in relative)
         replace_section(args.doc, part, "Made by `%s`.\n\n%s" % (command, text))
 
 

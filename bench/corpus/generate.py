@@ -169,7 +169,10 @@ def main():
     pools = {k: corpus.build_pool(cache, args.part, k) for k in ("speech", "music")}
     for k, (pool, pieces) in pools.items():
         print("%s %s pool: %.1f min from %d pieces" % (args.part, k, len(pool) / corpus.WORK_RATE / 60, len(pieces)))
-    out_dir = os.path.join(cache, args.part)
+    # Made beside the part and swapped in at the end, so that a scorer
+    # reading the part meanwhile sees the old one whole.
+    part_dir = os.path.join(cache, args.part)
+    out_dir = part_dir + ".new"
     shutil.rmtree(out_dir, ignore_errors=True)
     os.makedirs(out_dir)
     tasks = plan(args.part)
@@ -178,10 +181,16 @@ def main():
     with multiprocessing.Pool(args.jobs, initializer=_init, initargs=(cache, args.part, args.dtmf)) as workers:
         rows = workers.map(make, [(t, out_dir) for t in tasks], chunksize=1)
     write_manifest(os.path.join(out_dir, "manifest.tsv"), rows)
+    old_dir = part_dir + ".old"
+    shutil.rmtree(old_dir, ignore_errors=True)
+    if os.path.exists(part_dir):
+        os.rename(part_dir, old_dir)
+    os.rename(out_dir, part_dir)
+    shutil.rmtree(old_dir, ignore_errors=True)
     presses = sum(len(r["symbols"]) for r in rows)
     talk = sum(float(r["duration_s"]) for r in rows if r["kind"] == "talkoff")
     print("%s: %d files, %d presses, %.1f min of talk-off material, in %.0f s -> %s" %
-          (args.part, len(rows), presses, talk / 60, time.time() - t0, out_dir))
+          (args.part, len(rows), presses, talk / 60, time.time() - t0, part_dir))
 
 
 if __name__ == "__main__":

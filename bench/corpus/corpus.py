@@ -170,8 +170,12 @@ def fetch_package(cache, package):
     os.makedirs(debs, exist_ok=True)
     found = glob.glob(os.path.join(debs, package + "_*.deb"))
     if not found:
-        run(["apt-get", "download", package], cwd=debs)
+        try:
+            run(["apt-get", "download", package], cwd=debs)
+        except RuntimeError as e:
+            raise RuntimeError("%s (run apt-get update first if apt has no package lists)" % e) from None
         found = glob.glob(os.path.join(debs, package + "_*.deb"))
+    os.makedirs(os.path.dirname(root), exist_ok=True)
     tmp = root + ".part"
     shutil.rmtree(tmp, ignore_errors=True)
     run(["dpkg-deb", "-x", found[0], tmp])

@@ -149,7 +149,36 @@ GROUPINGS = (  # (title, which files, the group of a file)
      lambda r: "keys alone" if r["ratio_db"] == "" else "%+d dB" % int(r["ratio_db"])),
     ("background, all channels", lambda r: True, lambda r: r["background"]),
     ("generator, all channels", lambda r: True, lambda r: r["generator"]),
+    ("level per tone, keys alone", lambda r: r["background"] == "none", lambda r: level_band(r["level_db"])),
+    ("twist (high tone minus low), keys alone", lambda r: r["background"] == "none",
+     lambda r: twist_band(r["twist_db"])),
 )
+LEVEL_BANDS_DB = (-30, -20, -10)
+TWIST_BANDS_DB = (-4, 4)
+
+
+def signed(v):
+    return ("%d" % v).replace("-", "\u2212")
+
+
+def level_band(value):
+    """The file's mean level per tone, in bands of LEVEL_BANDS_DB."""
+    v = float(value)
+    edges = (-40,) + LEVEL_BANDS_DB + (0,)
+    for lo, hi in zip(edges, edges[1:]):
+        if v < hi:
+            return "%s … %s dBFS" % (signed(lo), signed(hi))
+    return "above 0 dBFS"
+
+
+def twist_band(value):
+    v = float(value)
+    lo, hi = TWIST_BANDS_DB
+    if v < lo:
+        return "low tone louder by more than %d dB" % -lo
+    if v > hi:
+        return "high tone louder by more than %d dB" % hi
+    return "within ±%d dB" % hi
 
 
 def tables(rows, results, names):
@@ -200,6 +229,10 @@ def sort_key(title, r):
         return (r["ratio_db"] != "", int(r["ratio_db"]) if r["ratio_db"] else 0)
     if title.startswith("channel"):
         return list(corpus.CHANNELS).index(r["channel"])
+    if title.startswith("level"):
+        return float(r["level_db"])
+    if title.startswith("twist"):
+        return float(r["twist_db"])
     return r["background"] if title.startswith("background") else r["generator"]
 
 

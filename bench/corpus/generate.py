@@ -42,8 +42,8 @@ _state = {}
 
 
 def _init(cache, part, dtmf):
-    _state["gen"] = keys.Generators(dtmf, corpus.helper_binaries(cache))
     _state["binaries"] = corpus.helper_binaries(cache)
+    _state["gen"] = keys.Generators(dtmf, _state["binaries"])
     _state["pools"] = {k: corpus.build_pool(cache, part, k) for k in ("speech", "music")}
 
 

@@ -34,6 +34,9 @@ constexpr int kChunkMs = 5;
 // Muting reaches this far beyond the start and end the receiver gives, which
 // it resolves within a few milliseconds.
 constexpr int kMuteGuardMs = 10;
+// A jump of the timestamps beyond this is a gap, heard as silence; smaller
+// ones are the jitter of live sources and only move the times.
+constexpr int kGapMs = 20;
 // The receive buffer is emptied after every chunk.
 constexpr int32_t kReceiveCapacity = 64;
 // Discontinuities of the timestamps kept to map the receiver's frames to
@@ -598,7 +601,7 @@ void Decode(GstDtmfReceiver* self, Stream* s, GstBuffer* buffer, int64_t* firstF
             last.pts + gst_util_uint64_scale_int(static_cast<guint64>(last.frames), GST_SECOND, s->rate);
         if (!GST_CLOCK_TIME_IS_VALID(pts)) pts = expected;
         const GstClockTime tolerance = GST_SECOND / 1000;
-        if (pts > expected + tolerance) {
+        if (pts > expected + kGapMs * GST_MSECOND) {
             const int64_t gap = static_cast<int64_t>(gst_util_uint64_scale_int(pts - expected, s->rate, GST_SECOND));
             FeedSilence(self, s, std::min(gap, s->flushFrames));
         }
@@ -869,6 +872,24 @@ gboolean SinkEvent(GstBaseTransform* trans, GstEvent* event)
     return GST_BASE_TRANSFORM_CLASS(gst_dtmf_receiver_parent_class)->sink_event(trans, event);
 }
 
+gboolean AcceptCaps(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps)
+{
+    GstDtmfReceiver* self = GST_DTMF_RECEIVER(trans);
+    if (GST_BASE_TRANSFORM_CLASS(gst_dtmf_receiver_parent_class)->accept_caps(trans, direction, caps)) return TRUE;
+    // Caps the chosen receiver refuses get the reason, not only a failed
+    // negotiation.
+    int rate = 0;
+    if (direction == GST_PAD_SINK && Snapshot(self).receiver == kStandard && gst_caps_is_fixed(caps) &&
+        gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &rate) && rate != kStandardRates[0] &&
+        rate != kStandardRates[1]) {
+        GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
+                          ("receiver=standard takes 44100 or 48000 Hz only, not %d Hz: put audioresample before "
+                           "dtmfreceiver, or use receiver=telephone", rate),
+                          ("caps %" GST_PTR_FORMAT, caps));
+    }
+    return FALSE;
+}
+
 gboolean Query(GstBaseTransform* trans, GstPadDirection direction, GstQuery* query)
 {
     GstDtmfReceiver* self = GST_DTMF_RECEIVER(trans);
@@ -944,11 +965,14 @@ static void gst_dtmf_receiver_class_init(GstDtmfReceiverClass* klass)
     for (int i = 0; i < kSettingCount; ++i) {
         const Setting& s = kSettings[i];
         const double def = Read(s, telephone);
+        // The defaults shown are the telephone receiver's; an unset setting
+        // takes the chosen receiver's own.
+        const std::string blurb = std::string(s.blurb) + " (unset: the receiver's default)";
         GParamSpec* spec =
             s.integer != nullptr
-                ? g_param_spec_int(s.name, s.name, s.blurb, static_cast<int>(s.min), static_cast<int>(s.max),
+                ? g_param_spec_int(s.name, s.name, g_intern_string(blurb.c_str()), static_cast<int>(s.min), static_cast<int>(s.max),
                                    static_cast<int>(def), flags)
-                : g_param_spec_double(s.name, s.name, s.blurb, s.min, s.max, def, flags);
+                : g_param_spec_double(s.name, s.name, g_intern_string(blurb.c_str()), s.min, s.max, def, flags);
         g_object_class_install_property(object, PROP_FIRST_SETTING + static_cast<guint>(i), spec);
     }
 
@@ -968,6 +992,7 @@ static void gst_dtmf_receiver_class_init(GstDtmfReceiverClass* klass)
     trans->generate_output = GenerateOutput;
     trans->sink_event = SinkEvent;
     trans->query = Query;
+    trans->accept_caps = AcceptCaps;
     trans->stop = Stop;
     filter->setup = Setup;
 }

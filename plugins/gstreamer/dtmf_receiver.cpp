@@ -439,14 +439,14 @@ void PostKey(GstDtmfReceiver* self, Stream* s, const char* name, int32_t code, c
     const GstSegment* segment = &trans->segment;
     const guint64 streamStart = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, start);
     const guint64 runningStart = gst_segment_to_running_time(segment, GST_FORMAT_TIME, start);
-    gst_structure_set(st, "start", G_TYPE_UINT64, streamStart, "running-time", G_TYPE_UINT64, runningStart, nullptr);
+    gst_structure_set(st, "start", G_TYPE_UINT64, streamStart, "running_time", G_TYPE_UINT64, runningStart, nullptr);
     if (final) {
         gst_structure_set(st, "end", G_TYPE_UINT64, gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end),
                           "duration", G_TYPE_UINT64, end > start ? end - start : 0, nullptr);
     }
-    gst_structure_set(st, "channel", G_TYPE_STRING, ChannelName(e.m_nChannel, *s), "low-level-db", G_TYPE_DOUBLE,
-                      static_cast<double>(e.m_fLowLevel), "high-level-db", G_TYPE_DOUBLE,
-                      static_cast<double>(e.m_fHighLevel), "confidence-db", G_TYPE_DOUBLE,
+    gst_structure_set(st, "channel", G_TYPE_STRING, ChannelName(e.m_nChannel, *s), "low_level_db", G_TYPE_DOUBLE,
+                      static_cast<double>(e.m_fLowLevel), "high_level_db", G_TYPE_DOUBLE,
+                      static_cast<double>(e.m_fHighLevel), "confidence_db", G_TYPE_DOUBLE,
                       static_cast<double>(e.m_fConfidence), nullptr);
     GST_DEBUG_OBJECT(self, "%" GST_PTR_FORMAT, st);
     gst_element_post_message(GST_ELEMENT(self), gst_message_new_element(GST_OBJECT(self), st));

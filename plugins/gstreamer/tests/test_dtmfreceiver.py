@@ -128,11 +128,11 @@ class Files(unittest.TestCase):
                         self.assertAlmostEqual(m["start"] / 1e9, start, delta=0.006)
                         self.assertAlmostEqual(m["duration"] / 1e9, self.TONE_MS / 1000, delta=0.015)
                         self.assertEqual(m["end"], m["start"] + m["duration"])
-                        self.assertEqual(m["running-time"], m["start"])
+                        self.assertEqual(m["running_time"], m["start"])
                         self.assertEqual(m["channel"], "mono")
-                        self.assertAlmostEqual(m["low-level-db"], -18.1, delta=0.6)
-                        self.assertAlmostEqual(m["high-level-db"], -18.1, delta=0.6)
-                        self.assertGreaterEqual(m["confidence-db"], 0.0)
+                        self.assertAlmostEqual(m["low_level_db"], -18.1, delta=0.6)
+                        self.assertAlmostEqual(m["high_level_db"], -18.1, delta=0.6)
+                        self.assertGreaterEqual(m["confidence_db"], 0.0)
 
     def test_standard_receiver_negotiates_its_rates(self):
         # Without a rate asked for, audioresample is steered to 44100 or 48000.
@@ -151,7 +151,7 @@ class Files(unittest.TestCase):
         pipeline = "filesrc location=%s ! decodebin ! dtmfreceiver receiver=standard max-tone=70 %s ! fakesink"
         heard, errors, _ = run(pipeline % (both, ""))
         self.assertEqual((errors, symbols(heard)), ([], "123456"))
-        confidence = [m["confidence-db"] for m in events(heard)]
+        confidence = [m["confidence_db"] for m in events(heard)]
         self.assertTrue(all(c > 12 for c in confidence[:3]) and all(c < 12 for c in confidence[3:]), confidence)
         kept, _, _ = run(pipeline % (both, "min-confidence=12"))
         self.assertEqual(symbols(kept), "123")
@@ -445,9 +445,9 @@ class DtmfSrc(unittest.TestCase):
             # Two tones of one level a: the pair's RMS is a, each tone's
             # level 20 log10(a / full scale).
             level = 10 * math.log10(power / count) - 20 * math.log10(32768)
-            self.assertAlmostEqual(m["low-level-db"], level, delta=1.0)
-            self.assertAlmostEqual(m["high-level-db"], level, delta=1.0)
-        self.assertGreater(max(m["low-level-db"] for m in keys) - min(m["low-level-db"] for m in keys), 10)
+            self.assertAlmostEqual(m["low_level_db"], level, delta=1.0)
+            self.assertAlmostEqual(m["high_level_db"], level, delta=1.0)
+        self.assertGreater(max(m["low_level_db"] for m in keys) - min(m["low_level_db"] for m in keys), 10)
 
     def test_8000(self):
         self.check(8000)

@@ -144,13 +144,17 @@ struct TimeSpan {
     GstClockTime pts;
 };
 
-// A stretch to be silenced, in decoder frames; end < 0 while the key is
-// still sounding.
+// A stretch to be silenced, in decoder frames, guard included.
+enum MuteState {
+    kSounding,  // the key in progress: up to the frames fed so far
+    kUnsure,    // no longer in progress, its event not yet there: up to where it was last seen
+    kFinal      // from its event
+};
 struct MuteSpan {
     int64_t start;
     int64_t end;
     int32_t channel;  // DTMF_CHANNEL_*
-    bool open;
+    MuteState state;
 };
 
 // A buffer held back while the receiver decides, with its first frame.
@@ -183,9 +187,9 @@ struct Stream {
     std::deque<TimeSpan> spans;
     std::deque<MuteSpan> mutes;
     std::deque<HeldBuffer> held;
-    bool peeking = false;        // a key in progress was reported
-    int64_t peekStart = -1;
-    int32_t peekChannel = -1;
+    // The last key in progress reported in each DTMF_CHANNEL_*, by its
+    // first frame, so that it is reported once.
+    int64_t reportedStart[4] = {-1, -1, -1, -1};
 };
 
 }  // namespace
@@ -322,9 +326,7 @@ void ResetStream(Stream* s)
     s->mutes.clear();
     s->fed = 0;
     s->realEnd = 0;
-    s->peeking = false;
-    s->peekStart = -1;
-    s->peekChannel = -1;
+    std::fill(std::begin(s->reportedStart), std::end(s->reportedStart), -1);
     s->warnedNonFinite = false;
 }
 
@@ -422,9 +424,52 @@ cDTMFparameters ParamsOf(const Properties& props)
     return p;
 }
 
-void AddMute(Stream* s, int64_t start, int64_t end, int32_t channel, bool open)
+// The span of a key, in any state, that starts where start does.
+MuteSpan* FindMute(Stream* s, int32_t channel, int64_t start)
 {
-    s->mutes.push_back(MuteSpan{start - s->guardFrames, open ? -1 : end + s->guardFrames, channel, open});
+    for (auto it = s->mutes.rbegin(); it != s->mutes.rend(); ++it)
+        if (it->channel == channel && std::llabs(it->start - start) <= s->guardFrames) return &*it;
+    return nullptr;
+}
+
+// Keys in progress but that one end where they were last seen; their
+// events, when they come, say where they really ended.
+void EndSounding(Stream* s, const MuteSpan* except)
+{
+    for (MuteSpan& m : s->mutes) {
+        if (m.state == kSounding && &m != except) {
+            m.state = kUnsure;
+            m.end = s->fed + s->guardFrames;
+        }
+    }
+}
+
+// A key that ended: the span it had while in progress, or its own.
+void MuteKey(Stream* s, const DTMF_SymbolEvent& e)
+{
+    const int64_t start = e.m_nStartFrame - s->guardFrames, end = e.m_nEndFrame + s->guardFrames;
+    MuteSpan* m = FindMute(s, e.m_nChannel, start);
+    if (m != nullptr && m->state != kFinal) {
+        m->start = std::min(m->start, start);
+        m->end = end;
+        m->state = kFinal;
+    } else {
+        s->mutes.push_back(MuteSpan{start, end, e.m_nChannel, kFinal});
+    }
+}
+
+// The key in progress: muted up to the frames fed so far.
+void MuteSounding(Stream* s, const DTMF_SymbolEvent& p)
+{
+    const int64_t start = p.m_nStartFrame - s->guardFrames;
+    MuteSpan* m = FindMute(s, p.m_nChannel, start);
+    if (m == nullptr) {
+        s->mutes.push_back(MuteSpan{start, 0, p.m_nChannel, kSounding});
+        m = &s->mutes.back();
+    } else if (m->state != kFinal) {
+        m->state = kSounding;  // heard again after a moment: it sounds on
+    }
+    EndSounding(s, m);
 }
 
 void PostKey(GstDtmfReceiver* self, Stream* s, const char* name, int32_t code, const DTMF_SymbolEvent& e, bool final)
@@ -461,34 +506,21 @@ void Collect(GstDtmfReceiver* self, Stream* s)
     e.m_nSize = sizeof e;
     for (int32_t code; (code = DTMF_PopSymbolEvent(s->handle, &e)) >= 0;) {
         if (static_cast<double>(e.m_fConfidence) < minConfidence) continue;
-        if (s->props.mute) {
-            // The key in progress of this tone is closed at its real end.
-            bool closed = false;
-            for (MuteSpan& m : s->mutes) {
-                if (m.open && m.channel == e.m_nChannel) {
-                    m.end = e.m_nEndFrame + s->guardFrames;
-                    m.start = std::min(m.start, e.m_nStartFrame - s->guardFrames);
-                    m.open = false;
-                    closed = true;
-                }
-            }
-            if (!closed) AddMute(s, e.m_nStartFrame, e.m_nEndFrame, e.m_nChannel, false);
-        }
-        if (s->peeking && s->peekChannel == e.m_nChannel) s->peeking = false;
+        if (s->props.mute) MuteKey(s, e);
         PostKey(self, s, "dtmf-event", code, e, true);
     }
     if (!s->props.mute && !s->props.keyStart) return;
     DTMF_SymbolEvent p{};
     p.m_nSize = sizeof p;
     const int32_t code = DTMF_PeekToneInProgress(s->handle, &p);
-    if (code < 0 || static_cast<double>(p.m_fConfidence) < minConfidence) return;
-    const bool same = s->peeking && s->peekChannel == p.m_nChannel &&
-                      std::llabs(s->peekStart - p.m_nStartFrame) <= s->guardFrames;
-    if (!same) {
-        s->peeking = true;
-        s->peekStart = p.m_nStartFrame;
-        s->peekChannel = p.m_nChannel;
-        if (s->props.mute) AddMute(s, p.m_nStartFrame, -1, p.m_nChannel, true);
+    if (code < 0 || static_cast<double>(p.m_fConfidence) < minConfidence || p.m_nChannel < 0 || p.m_nChannel > 3) {
+        if (s->props.mute) EndSounding(s, nullptr);
+        return;
+    }
+    if (s->props.mute) MuteSounding(s, p);
+    int64_t& reported = s->reportedStart[p.m_nChannel];
+    if (reported < 0 || std::llabs(reported - p.m_nStartFrame) > s->guardFrames) {
+        reported = p.m_nStartFrame;
         if (s->props.keyStart) PostKey(self, s, "dtmf-key-start", code, p, false);
     }
 }
@@ -630,7 +662,7 @@ void ApplyMutes(Stream* s, HeldBuffer* h)
     const int ch = s->channels;
     const int bytes = s->format == GST_AUDIO_FORMAT_S16LE ? 2 : 4;
     for (const MuteSpan& m : s->mutes) {
-        const int64_t end = m.open ? s->fed + s->guardFrames : m.end;
+        const int64_t end = m.state == kSounding ? s->fed + s->guardFrames : m.end;
         const int64_t from = std::max(first, m.start), to = std::min(last, end);
         if (from >= to) continue;
         if (!mapped) {
@@ -656,7 +688,8 @@ GstBuffer* Release(Stream* s, bool drain)
     s->held.pop_front();
     ApplyMutes(s, &h);
     const int64_t oldest = s->held.empty() ? s->fed : s->held.front().frame;
-    while (!s->mutes.empty() && !s->mutes.front().open && s->mutes.front().end <= oldest) s->mutes.pop_front();
+    while (s->mutes.size() > 1 && s->mutes.front().state != kSounding && s->mutes.front().end <= oldest)
+        s->mutes.pop_front();
     return h.buffer;
 }
 

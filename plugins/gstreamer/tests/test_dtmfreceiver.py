@@ -340,6 +340,27 @@ class Mute(unittest.TestCase):
         self.assertTrue(all(k["channel"] == "left" for k in keys))
         self.check(keys, {0})
 
+    # The library's tone in progress is still reported past max-tone, so the
+    # held key is muted to its end.
+    @unittest.expectedFailure
+    def test_key_too_long_is_not_muted_past_its_limit(self):
+        # With max-tone=200 the held key (1.36 s to 2.36 s) is no key: muting
+        # may reach into its first 200 ms, while it could still be one, and
+        # leaves everything after untouched.
+        convert = ("filesrc location=%s ! decodebin ! audioconvert ! audioresample ! audio/x-raw,rate=8000,channels=1"
+                   % self.source)
+        for path, properties in ((self.input, ""), (self.output, "mute=true max-tone=200")):
+            heard, errors, _ = run(convert + " ! dtmfreceiver %s ! audioconvert dithering=none ! "
+                                   "audio/x-raw,format=S16LE ! wavenc ! filesink location=%s" % (properties, path))
+            self.assertEqual(errors, [])
+        self.assertEqual(symbols(heard), "19#")
+        rate, _, before = read_wav(self.input)
+        _, _, after = read_wav(self.output)
+        since = int(1.66 * rate)
+        changed = lambda a, b: sum(x != y for x, y in zip(after[a:b], before[a:b]))  # noqa: E731
+        self.assertEqual(changed(since, len(before)), 0)
+        self.assertGreater(changed(int(1.38 * rate), int(1.45 * rate)), 0)
+
     def test_latency_is_the_hold(self):
         def latency(properties):
             pipeline = Gst.parse_launch("audiotestsrc is-live=true ! audio/x-raw,rate=8000 ! dtmfreceiver name=r %s ! "

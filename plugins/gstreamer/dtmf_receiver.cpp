@@ -7,6 +7,7 @@
 #include <gst/audio/audio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -179,6 +180,7 @@ struct Stream {
     int64_t realEnd = 0;         // frame after the last one that came from a buffer
     int64_t chunk = 0;           // frames per call of the decoder
     int64_t holdFrames = 0;      // mute: how long buffers are held
+    std::atomic<GstClockTime> holdTime{0};  // the same, for the latency query from any thread
     int64_t guardFrames = 0;
     int64_t flushFrames = 0;     // silence that completes a key at a gap or the end
     bool warnedNonFinite = false;
@@ -803,7 +805,11 @@ gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info)
         std::lock_guard<std::mutex> guard(s->lock);
         pending = Drain(self, s);
         ok = OpenStream(s, props, info, &error);
-        if (ok) s->holdFrames = props.mute ? static_cast<int64_t>(s->rate) * HoldMs(s->params, props.receiver) / 1000 : 0;
+        if (ok) {
+            const int hold = props.mute ? HoldMs(s->params, props.receiver) : 0;
+            s->holdFrames = static_cast<int64_t>(s->rate) * hold / 1000;
+            s->holdTime = static_cast<GstClockTime>(hold) * GST_MSECOND;
+        }
     }
     PushAll(self, pending);
     if (!ok) {
@@ -895,8 +901,7 @@ gboolean SinkEvent(GstBaseTransform* trans, GstEvent* event)
         std::lock_guard<std::mutex> guard(s->lock);
         if (s->handle != 0) {
             std::string error;
-            const int64_t hold = s->holdFrames;
-            if (OpenStream(s, s->props, &GST_AUDIO_FILTER(self)->info, &error)) s->holdFrames = hold;
+            OpenStream(s, s->props, &GST_AUDIO_FILTER(self)->info, &error);  // as it opened before
         }
         break;
     }
@@ -928,12 +933,14 @@ gboolean Query(GstBaseTransform* trans, GstPadDirection direction, GstQuery* que
     GstDtmfReceiver* self = GST_DTMF_RECEIVER(trans);
     if (!GST_BASE_TRANSFORM_CLASS(gst_dtmf_receiver_parent_class)->query(trans, direction, query)) return FALSE;
     if (direction == GST_PAD_SRC && GST_QUERY_TYPE(query) == GST_QUERY_LATENCY) {
+        // The stream's hold once it runs, else what the properties ask for.
         const Properties props = Snapshot(self);
-        if (props.mute) {
+        GstClockTime hold = self->stream->holdTime;
+        if (hold == 0 && props.mute) hold = static_cast<GstClockTime>(HoldMs(ParamsOf(props), props.receiver)) * GST_MSECOND;
+        if (hold > 0) {
             gboolean live;
             GstClockTime min, max;
             gst_query_parse_latency(query, &live, &min, &max);
-            const GstClockTime hold = static_cast<GstClockTime>(HoldMs(ParamsOf(props), props.receiver)) * GST_MSECOND;
             min += hold;
             if (GST_CLOCK_TIME_IS_VALID(max)) max += hold;
             gst_query_set_latency(query, live, min, max);
@@ -947,6 +954,8 @@ gboolean Stop(GstBaseTransform* trans)
     GstDtmfReceiver* self = GST_DTMF_RECEIVER(trans);
     std::lock_guard<std::mutex> guard(self->stream->lock);
     ResetStream(self->stream);
+    self->stream->holdFrames = 0;
+    self->stream->holdTime = 0;
     return TRUE;
 }
 

@@ -134,6 +134,20 @@ class Files(unittest.TestCase):
                         self.assertAlmostEqual(m["high_level_db"], -18.1, delta=0.6)
                         self.assertGreaterEqual(m["confidence_db"], 0.0)
 
+    def test_seek_starts_the_receiver_afresh_in_stream_time(self):
+        def seek(pipeline):
+            pipeline.set_state(Gst.State.PAUSED)
+            pipeline.get_state(5 * Gst.SECOND)
+            self.assertTrue(pipeline.seek_simple(Gst.Format.TIME, Gst.SeekFlags.FLUSH | Gst.SeekFlags.ACCURATE,
+                                                 int(1.02 * Gst.SECOND)))
+            pipeline.get_state(5 * Gst.SECOND)
+        messages, errors, _ = run("filesrc location=%s ! decodebin ! audioconvert ! audioresample ! "
+                                  "audio/x-raw,rate=16000 ! dtmfreceiver ! fakesink" % self.path, setup=seek)
+        self.assertEqual((errors, symbols(messages)), ([], self.KEYS[8:]))
+        for i, m in enumerate(events(messages), 8):
+            self.assertAlmostEqual(m["start"] / 1e9, 0.100 + i * (self.TONE_MS + self.PAUSE_MS) / 1000, delta=0.006)
+            self.assertLess(m["running_time"], m["start"])
+
     def test_standard_receiver_negotiates_its_rates(self):
         # Without a rate asked for, audioresample is steered to 44100 or 48000.
         messages, errors, _ = self.decode("audio/x-raw", "receiver=standard min-tone=30 max-tone=70 min-pause=20")

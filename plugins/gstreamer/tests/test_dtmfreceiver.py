@@ -349,6 +349,16 @@ class Mute(unittest.TestCase):
     def test_mono(self):
         self.check(self.mute("audio/x-raw,rate=%d,channels=1" % self.RATE), {0})
 
+    def test_standard_receiver(self):
+        # It reports keys once they end only: the hold covers its longest tone.
+        keys = os.path.join(self.dir.name, "standard.wav")
+        generate(keys, "1234567890", rate=48000, tone=40, pause=40)
+        for path, properties in ((self.input, ""), (self.output, "mute=true")):
+            heard, errors, _ = run("filesrc location=%s ! decodebin ! dtmfreceiver receiver=standard %s ! wavenc ! "
+                                   "filesink location=%s" % (keys, properties, path))
+            self.assertEqual((errors, symbols(heard)), ([], "1234567890"))
+        self.check(events(heard), {0})
+
     def test_stereo_keys_in_one_channel_muted_there_only(self):
         keys = self.mute("audio/x-raw,rate=%d,channels=2,format=F32LE" % self.RATE)
         self.assertTrue(all(k["channel"] == "left" for k in keys))

@@ -50,8 +50,8 @@ def decode(path, tail, pick=None, timeout=120):
     if pick is None:
         description = source + "audioresample ! %s ! fakesink" % tail
     else:
-        description = source + ("deinterleave name=d d.src_%d ! audioconvert ! audioresample ! %s ! fakesink async=false "
-                                "d.src_%d ! fakesink async=false" % (pick, tail, 1 - pick))
+        description = source + ("deinterleave name=d d.src_%d ! audioconvert ! audioresample ! %s ! "
+                                "fakesink async=false d.src_%d ! fakesink async=false" % (pick, tail, 1 - pick))
     pipeline = Gst.parse_launch(description)
     bus = pipeline.get_bus()
     found = []

@@ -174,15 +174,15 @@ struct Stream {
     int rate = 0;
     int channels = 0;
     GstAudioFormat format = GST_AUDIO_FORMAT_UNKNOWN;
-    int policy = kAuto;          // resolved: kPerChannel, kDifference, kLeft, kRight, or kAuto for mono
-    int fedWords = 0;            // words per frame the decoder gets
-    int64_t fed = 0;             // frames fed to the decoder, silence of gaps included
-    int64_t realEnd = 0;         // frame after the last one that came from a buffer
-    int64_t chunk = 0;           // frames per call of the decoder
-    int64_t holdFrames = 0;      // mute: how long buffers are held
+    int policy = kAuto;                     // resolved: kPerChannel, kDifference, kLeft, kRight, or kAuto for mono
+    int fedWords = 0;                       // words per frame the decoder gets
+    int64_t fed = 0;                        // frames fed to the decoder, silence of gaps included
+    int64_t realEnd = 0;                    // frame after the last one that came from a buffer
+    int64_t chunk = 0;                      // frames per call of the decoder
+    int64_t holdFrames = 0;                 // mute: how long buffers are held
     std::atomic<GstClockTime> holdTime{0};  // the same, for the latency query from any thread
     int64_t guardFrames = 0;
-    int64_t flushFrames = 0;     // silence that completes a key at a gap or the end
+    int64_t flushFrames = 0;  // silence that completes a key at a gap or the end
     bool warnedNonFinite = false;
     std::vector<int16_t> words16;
     std::vector<int32_t> words32;
@@ -275,7 +275,8 @@ unsigned MuteMask(int32_t channel, const Stream& s)
 
 GstClockTime FrameTime(const Stream& s, int64_t frame)
 {
-    if (s.spans.empty()) return gst_util_uint64_scale_int(static_cast<guint64>(std::max<int64_t>(frame, 0)), GST_SECOND, s.rate);
+    if (s.spans.empty())
+        return gst_util_uint64_scale_int(static_cast<guint64>(std::max<int64_t>(frame, 0)), GST_SECOND, s.rate);
     const TimeSpan* span = &s.spans.front();
     for (auto it = s.spans.rbegin(); it != s.spans.rend(); ++it) {
         if (it->frame <= frame) {
@@ -287,34 +288,67 @@ GstClockTime FrameTime(const Stream& s, int64_t frame)
     return span->pts + gst_util_uint64_scale_int(static_cast<guint64>(offset), GST_SECOND, s.rate);
 }
 
+std::string StandardRateError(int rate)
+{
+    return "receiver=standard takes " + std::to_string(kStandardRates[0]) + " or " + std::to_string(kStandardRates[1]) +
+           " Hz only, not " + std::to_string(rate) +
+           " Hz: put audioresample before dtmfreceiver, or use "
+           "receiver=telephone";
+}
+
+std::string Bounds(double lo, double hi)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g..%g", lo, hi);
+    return text;
+}
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// Why the library refused a record, naming the first setting out of the
+// chosen receiver's bounds.
 std::string SettingError(const cDTMFparameters& p, int receiver)
 {
-    char text[200];
-    auto bad = [&](const char* name, double value, const char* bounds) {
-        std::snprintf(text, sizeof text, "%s=%g is outside what the %s receiver takes (%s)", name, value,
-                      receiver == kTelephone ? "telephone" : "standard", bounds);
-        return std::string(text);
+    auto bad = [&](const char* name, double value, const std::string& bounds) {
+        return std::string(name) + "=" + Number(value) + " is outside what the " +
+               (receiver == kTelephone ? "telephone" : "standard") + " receiver takes (" + bounds + ")";
     };
+    const std::string longest = Number(dtmf::kMaxDurationMs);
     if (p.m_nMaxToneDuration != 0 && p.m_nMaxToneDuration < p.m_nMinToneDuration)
-        return bad("max-tone", p.m_nMaxToneDuration, "0 for no limit, or min-tone..5000");
+        return bad("max-tone", p.m_nMaxToneDuration, "0 for no limit, or min-tone.." + longest);
+    if (p.m_nMaxPauseDuration < p.m_nMinPauseDuration)
+        return bad("max-pause", p.m_nMaxPauseDuration, "min-pause.." + longest);
     if (receiver == kStandard) {
-        if (p.m_nMaxToneDuration == 0) return bad("max-tone", 0, "min-tone..5000; no limit is the telephone receiver's");
-        if (p.m_nMinPauseDuration > p.m_nMaxPauseDuration) return bad("min-pause", p.m_nMinPauseDuration, "0..max-pause");
+        if (p.m_nMaxToneDuration == 0)
+            return bad("max-tone", 0, "min-tone.." + longest + "; no limit is the telephone receiver's");
         return "the standard receiver refused these settings";
     }
-    if (p.m_nMinToneDuration > dtmf::kTelephoneMaxMinToneMs) return bad("min-tone", p.m_nMinToneDuration, "20..1000");
+    if (p.m_nMinToneDuration > dtmf::kTelephoneMaxMinToneMs)
+        return bad("min-tone", p.m_nMinToneDuration, Bounds(dtmf::kMinToneMs, dtmf::kTelephoneMaxMinToneMs));
     if (p.m_nMinPauseDuration < dtmf::kTelephoneMinPauseMs || p.m_nMinPauseDuration > dtmf::kTelephoneMaxMinPauseMs)
-        return bad("min-pause", p.m_nMinPauseDuration, "5..100");
-    if (p.m_nMaxPauseDuration < p.m_nMinPauseDuration) return bad("max-pause", p.m_nMaxPauseDuration, "min-pause..5000");
-    if (p.m_fMinToneLevel < dtmf::kTelephoneLowestLevelDb) return bad("min-tone-level", p.m_fMinToneLevel, "-90..0");
-    if (p.m_fMinBurstLevel < dtmf::kTelephoneLowestLevelDb) return bad("min-burst-level", p.m_fMinBurstLevel, "-90..0");
-    if (p.m_fSilenceLevel > p.m_fMinToneLevel) return bad("silence-level", p.m_fSilenceLevel, "-120..min-tone-level");
-    if (p.m_fMaxTwist < dtmf::kTelephoneWidestTwistDb) return bad("max-twist", p.m_fMaxTwist, "-20..0");
+        return bad("min-pause", p.m_nMinPauseDuration,
+                   Bounds(dtmf::kTelephoneMinPauseMs, dtmf::kTelephoneMaxMinPauseMs));
+    if (p.m_fMinToneLevel < dtmf::kTelephoneLowestLevelDb)
+        return bad("min-tone-level", p.m_fMinToneLevel, Bounds(dtmf::kTelephoneLowestLevelDb, 0));
+    if (p.m_fMinBurstLevel < dtmf::kTelephoneLowestLevelDb)
+        return bad("min-burst-level", p.m_fMinBurstLevel, Bounds(dtmf::kTelephoneLowestLevelDb, 0));
+    if (p.m_fSilenceLevel > p.m_fMinToneLevel)
+        return bad("silence-level", p.m_fSilenceLevel,
+                   Bounds(dtmf::kTelephoneLowestSilenceDb, 0) + ", at most min-tone-level");
+    if (p.m_fMaxTwist < dtmf::kTelephoneWidestTwistDb)
+        return bad("max-twist", p.m_fMaxTwist, Bounds(dtmf::kTelephoneWidestTwistDb, 0));
     if (p.m_fMaxFreqDeviation > dtmf::kTelephoneWidestDeviationPercent)
-        return bad("max-freq-deviation", p.m_fMaxFreqDeviation, "good-freq-deviation..5 percent");
+        return bad("max-freq-deviation", p.m_fMaxFreqDeviation,
+                   "good-freq-deviation.." + Number(dtmf::kTelephoneWidestDeviationPercent) + " percent");
     if (p.m_fGoodFreqDeviation < dtmf::kTelephoneNarrowestDeviationPercent ||
         p.m_fGoodFreqDeviation > p.m_fMaxFreqDeviation)
-        return bad("good-freq-deviation", p.m_fGoodFreqDeviation, "0.5..max-freq-deviation percent");
+        return bad("good-freq-deviation", p.m_fGoodFreqDeviation,
+                   Number(dtmf::kTelephoneNarrowestDeviationPercent) + "..max-freq-deviation percent");
     return "the telephone receiver refused these settings";
 }
 
@@ -332,6 +366,21 @@ void ResetStream(Stream* s)
     s->warnedNonFinite = false;
 }
 
+// The record the properties ask for: the chosen receiver's, with the
+// settings given.
+cDTMFparameters ParamsOf(const Properties& props)
+{
+    cDTMFparameters p;
+    if (props.receiver == kTelephone) {
+        DTMF_TelephoneParameters(&p);
+    } else {
+        DTMF_DefaultParameters(&p);
+    }
+    for (int i = 0; i < kSettingCount; ++i)
+        if (props.given[i]) Write(kSettings[i], props.values[i], &p);
+    return p;
+}
+
 // Creates the stream's decoder for these caps; false with the reason.
 bool OpenStream(Stream* s, const Properties& props, const GstAudioInfo* info, std::string* error)
 {
@@ -342,20 +391,13 @@ bool OpenStream(Stream* s, const Properties& props, const GstAudioInfo* info, st
     s->format = GST_AUDIO_INFO_FORMAT(info);
     const bool telephone = props.receiver == kTelephone;
     if (!telephone && s->rate != kStandardRates[0] && s->rate != kStandardRates[1]) {
-        *error = "receiver=standard takes 44100 or 48000 Hz only, not " + std::to_string(s->rate) +
-                 " Hz: put audioresample before dtmfreceiver, or use receiver=telephone";
+        *error = StandardRateError(s->rate);
         return false;
     }
-    if (telephone) {
-        DTMF_TelephoneParameters(&s->params);
-    } else {
-        DTMF_DefaultParameters(&s->params);
-    }
-    for (int i = 0; i < kSettingCount; ++i)
-        if (props.given[i]) Write(kSettings[i], props.values[i], &s->params);
-    if (props.given[1] && s->params.m_nMaxToneDuration != 0 && s->params.m_nMaxToneDuration < dtmf::kMinToneMs) {
-        *error = "max-tone=" + std::to_string(s->params.m_nMaxToneDuration) +
-                 " is neither 0 (no limit) nor within 20..5000 ms";
+    s->params = ParamsOf(props);
+    if (s->params.m_nMaxToneDuration != 0 && s->params.m_nMaxToneDuration < dtmf::kMinToneMs) {
+        *error = "max-tone=" + Number(s->params.m_nMaxToneDuration) + " is neither 0 (no limit) nor within " +
+                 Bounds(dtmf::kMinToneMs, dtmf::kMaxDurationMs) + " ms";
         return false;
     }
     s->params.m_nSampleRate = s->rate;
@@ -368,8 +410,9 @@ bool OpenStream(Stream* s, const Properties& props, const GstAudioInfo* info, st
     } else {
         s->policy = props.channel == kAuto ? (telephone ? kPerChannel : kDifference) : props.channel;
         if (s->policy == kPerChannel && !telephone) {
-            *error = "channel=per-channel needs receiver=telephone; the standard receiver takes difference, left "
-                     "or right";
+            *error =
+                "channel=per-channel needs receiver=telephone; the standard receiver takes difference, left "
+                "or right";
             return false;
         }
         if (s->policy == kPerChannel) options |= DTMF_OPTION_PER_CHANNEL;
@@ -385,15 +428,17 @@ bool OpenStream(Stream* s, const Properties& props, const GstAudioInfo* info, st
             const int32_t plain = DTMF_CreateDecoder(kReceiveCapacity, options & ~DTMF_OPTION_PER_CHANNEL, &s->params);
             if (plain != 0) {
                 DTMF_DeleteObject(plain);
-                *error = "this build of the library has no per-channel receiver: use channel=difference, left or "
-                         "right";
+                *error =
+                    "this build of the library has no per-channel receiver: use channel=difference, left or "
+                    "right";
             }
         }
         return false;
     }
     s->chunk = std::max<int64_t>(1, static_cast<int64_t>(s->rate) * kChunkMs / 1000);
     s->guardFrames = static_cast<int64_t>(s->rate) * kMuteGuardMs / 1000;
-    s->flushFrames = static_cast<int64_t>(s->rate) * (s->params.m_nMinPauseDuration + dtmf::kEndOfStreamSilenceMs) / 1000;
+    s->flushFrames =
+        static_cast<int64_t>(s->rate) * (s->params.m_nMinPauseDuration + dtmf::kEndOfStreamSilenceMs) / 1000;
     s->words16.assign(static_cast<std::size_t>(s->chunk * 2), 0);
     s->words32.assign(static_cast<std::size_t>(s->chunk * 2), 0);
     return true;
@@ -411,19 +456,6 @@ int HoldMs(const cDTMFparameters& p, int receiver)
     if (receiver == kTelephone)
         return std::max(p.m_nMinToneDuration, p.m_nMinPauseDuration) + DTMF_DECISION_DELAY_MS + 2 * kMuteGuardMs;
     return p.m_nMaxToneDuration + p.m_nMinPauseDuration + dtmf::kEndOfStreamSilenceMs + kMuteGuardMs;
-}
-
-cDTMFparameters ParamsOf(const Properties& props)
-{
-    cDTMFparameters p;
-    if (props.receiver == kTelephone) {
-        DTMF_TelephoneParameters(&p);
-    } else {
-        DTMF_DefaultParameters(&p);
-    }
-    for (int i = 0; i < kSettingCount; ++i)
-        if (props.given[i]) Write(kSettings[i], props.values[i], &p);
-    return p;
 }
 
 // The span of a key, in any state, that starts where start does.
@@ -561,7 +593,8 @@ void FeedFrames(GstDtmfReceiver* self, Stream* s, const guint8* data, int64_t fr
 {
     const int ch = s->channels;
     const int pick = s->policy == kRight ? 1 : 0;
-    const bool direct = s->fedWords == ch && (s->format == GST_AUDIO_FORMAT_S16LE || s->format == GST_AUDIO_FORMAT_S24_32LE);
+    const bool direct =
+        s->fedWords == ch && (s->format == GST_AUDIO_FORMAT_S16LE || s->format == GST_AUDIO_FORMAT_S24_32LE);
     const int bytes = s->format == GST_AUDIO_FORMAT_S16LE ? 2 : 4;
     for (int64_t done = 0; done < frames;) {
         const int64_t n = std::min(s->chunk, frames - done);
@@ -612,8 +645,9 @@ void FeedFrames(GstDtmfReceiver* self, Stream* s, const guint8* data, int64_t fr
                 }
             }
         }
-        FeedChunk(self, s, bytes == 2 ? static_cast<const void*>(s->words16.data())
-                                      : static_cast<const void*>(s->words32.data()), n);
+        FeedChunk(
+            self, s,
+            bytes == 2 ? static_cast<const void*>(s->words16.data()) : static_cast<const void*>(s->words32.data()), n);
         done += n;
     }
 }
@@ -675,7 +709,8 @@ void ApplyMutes(Stream* s, HeldBuffer* h)
         const unsigned mask = MuteMask(m.channel, *s);
         for (int64_t f = from; f < to; ++f)
             for (int c = 0; c < ch; ++c)
-                if ((mask >> c) & 1u) std::memset(map.data + ((f - first) * ch + c) * bytes, 0, static_cast<std::size_t>(bytes));
+                if ((mask >> c) & 1u)
+                    std::memset(map.data + ((f - first) * ch + c) * bytes, 0, static_cast<std::size_t>(bytes));
     }
     if (mapped) gst_buffer_unmap(h->buffer, &map);
 }
@@ -813,9 +848,9 @@ gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info)
     }
     PushAll(self, pending);
     if (!ok) {
-        GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, ("%s", error.c_str()), ("caps: %d Hz, %d channels, %s",
-                          GST_AUDIO_INFO_RATE(info), GST_AUDIO_INFO_CHANNELS(info),
-                          gst_audio_format_to_string(GST_AUDIO_INFO_FORMAT(info))));
+        GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, ("%s", error.c_str()),
+                          ("caps: %d Hz, %d channels, %s", GST_AUDIO_INFO_RATE(info), GST_AUDIO_INFO_CHANNELS(info),
+                           gst_audio_format_to_string(GST_AUDIO_INFO_FORMAT(info))));
         return FALSE;
     }
     GST_INFO_OBJECT(self, "decoding %d Hz, %d channels", GST_AUDIO_INFO_RATE(info), GST_AUDIO_INFO_CHANNELS(info));
@@ -920,9 +955,7 @@ gboolean AcceptCaps(GstBaseTransform* trans, GstPadDirection direction, GstCaps*
     if (direction == GST_PAD_SINK && Snapshot(self).receiver == kStandard && gst_caps_is_fixed(caps) &&
         gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &rate) && rate != kStandardRates[0] &&
         rate != kStandardRates[1]) {
-        GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
-                          ("receiver=standard takes 44100 or 48000 Hz only, not %d Hz: put audioresample before "
-                           "dtmfreceiver, or use receiver=telephone", rate),
+        GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, ("%s", StandardRateError(rate).c_str()),
                           ("caps %" GST_PTR_FORMAT, caps));
     }
     return FALSE;
@@ -936,7 +969,8 @@ gboolean Query(GstBaseTransform* trans, GstPadDirection direction, GstQuery* que
         // The stream's hold once it runs, else what the properties ask for.
         const Properties props = Snapshot(self);
         GstClockTime hold = self->stream->holdTime;
-        if (hold == 0 && props.mute) hold = static_cast<GstClockTime>(HoldMs(ParamsOf(props), props.receiver)) * GST_MSECOND;
+        if (hold == 0 && props.mute)
+            hold = static_cast<GstClockTime>(HoldMs(ParamsOf(props), props.receiver)) * GST_MSECOND;
         if (hold > 0) {
             gboolean live;
             GstClockTime min, max;
@@ -1012,8 +1046,8 @@ static void gst_dtmf_receiver_class_init(GstDtmfReceiverClass* klass)
         const std::string blurb = std::string(s.blurb) + " (unset: the receiver's default)";
         GParamSpec* spec =
             s.integer != nullptr
-                ? g_param_spec_int(s.name, s.name, g_intern_string(blurb.c_str()), static_cast<int>(s.min), static_cast<int>(s.max),
-                                   static_cast<int>(def), flags)
+                ? g_param_spec_int(s.name, s.name, g_intern_string(blurb.c_str()), static_cast<int>(s.min),
+                                   static_cast<int>(s.max), static_cast<int>(def), flags)
                 : g_param_spec_double(s.name, s.name, g_intern_string(blurb.c_str()), s.min, s.max, def, flags);
         g_object_class_install_property(object, PROP_FIRST_SETTING + static_cast<guint>(i), spec);
     }
@@ -1054,6 +1088,5 @@ static gboolean PluginInit(GstPlugin* plugin)
     return gst_element_register(plugin, "dtmfreceiver", GST_RANK_NONE, GST_TYPE_DTMF_RECEIVER);
 }
 
-GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, dtmfreceiver,
-                  "DTMF receiver on the dtmf library", PluginInit, DTMF_PLUGIN_VERSION, "MIT", "dtmf",
-                  "dtmf")
+GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, dtmfreceiver, "DTMF receiver on the dtmf library", PluginInit,
+                  DTMF_PLUGIN_VERSION, "MIT", "dtmf", "dtmf")

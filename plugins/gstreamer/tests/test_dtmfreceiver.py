@@ -315,11 +315,10 @@ class Mute(unittest.TestCase):
     def mute(self, caps, properties=""):
         # The same converted audio once unmuted and once muted.
         convert = "filesrc location=%s ! decodebin ! audioconvert ! audioresample ! %s" % (self.source, caps)
-        heard, errors, _ = run(convert + " ! dtmfreceiver ! audioconvert dithering=none ! audio/x-raw,format=S16LE ! wavenc ! "
-                               "filesink location=%s" % self.input)
+        write = " ! audioconvert dithering=none ! audio/x-raw,format=S16LE ! wavenc ! filesink location=%s"
+        heard, errors, _ = run(convert + " ! dtmfreceiver" + write % self.input)
         self.assertEqual(errors, [])
-        muted, errors, _ = run(convert + " ! dtmfreceiver mute=true %s ! audioconvert dithering=none ! audio/x-raw,format=S16LE ! "
-                               "wavenc ! filesink location=%s" % (properties, self.output))
+        muted, errors, _ = run(convert + " ! dtmfreceiver mute=true %s" % properties + write % self.output)
         self.assertEqual(errors, [])
         self.assertEqual(symbols(heard), "19#5")
         self.assertEqual(symbols(muted), "19#5")

@@ -9,6 +9,7 @@
 
 #include "interruption.h"
 #include "option_checks.h"
+#include "params/host_constants.h"
 #include "progress_bar.h"
 #include "sample_conversion.h"
 

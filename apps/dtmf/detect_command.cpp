@@ -10,7 +10,6 @@
 #include "interruption.h"
 #include "params/host_constants.h"
 #include "option_checks.h"
-#include "params/host_constants.h"
 #include "progress_bar.h"
 #include "sample_conversion.h"
 

@@ -16,9 +16,8 @@ music, noise, dial tone) and decodes at the input's own rate, 8000, 11025,
 16000, 22050, 24000, 32000, 44100, 48000, 88200 or 96000 Hz.
 receiver="standard" selects the standard receiver, tuned for exactly what
 the coder sends (30-50 ms tones at 44100 or 48000 Hz). Input at another
-rate is resampled with libsoxr as the dtmf tool does it: to the first of
-8000, 16000 and 48000 Hz at or above its rate for the telephone receiver
-(48000 above them all), to 48000 Hz for the standard one.
+rate is resampled with libsoxr by the dtmf tool's rule;
+dtmf.decoded_rate(receiver, rate) gives the rate it is decoded at.
 
 Each symbol returned is an Event: a one-character string that also carries
 its tone's start and end (seconds from the decoder's first sample), the
@@ -45,7 +44,7 @@ function takes all of them; the coder reads its own, the decoder its own.
 Defaults (standard / telephone receiver) and what each receiver allows:
 
     keyword              record field          standard       telephone
-    sample_rate          m_nSampleRate         44100          8000; the ten rates above
+    sample_rate          m_nSampleRate         44100          8000; decoders: the input's, any
     input_bytes          m_nBytePerINSample    2              2 (int16) or 4 (int32)
     output_bytes         m_nBytePerOUTSample   2              coder word: 2 or 4
     tone_duration        m_nToneDuration       40             coder, ms, 0..32767

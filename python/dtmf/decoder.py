@@ -29,6 +29,10 @@ CHANNELS = ("auto", "per-channel", "difference", "left", "right")
 # tests/test_receivers.py), which the dtmf tool feeds as well.
 END_OF_STREAM_SILENCE_MS = 100
 
+# Input rates decoded, resampled where the receiver refuses them: the range
+# the dtmf tool takes (its kMinRate and kMaxRate).
+MIN_RATE, MAX_RATE = 4000, 384000
+
 # The decoder's receive buffer, emptied after every slice of at most one
 # second; a second holds far fewer symbols (a tone lasts at least 20 ms).
 _RECEIVE_CAPACITY = 256
@@ -117,8 +121,9 @@ def _policy(receiver: str, channels: int, channel: Any) -> str:
     if channel not in CHANNELS:
         raise ValueError(f"unknown channel {channel!r}; known: {', '.join(CHANNELS)}")
     if channels == 1:
-        if channel != "auto":
-            raise ValueError(f"channel={channel!r} needs stereo input")
+        # A mono input is its own left channel, as in the tool.
+        if channel in ("right", "difference"):
+            raise ValueError(f"channel={channel!r} needs two channels; this input is mono")
         return "mono"
     if channel == "auto":
         return "per-channel" if receiver == "telephone" else "difference"
@@ -179,8 +184,8 @@ class Decoder:
         self._resampler: Optional[Resampler] = None
         receiver = _receiver(receiver)
         rate = _integer("sample_rate", sample_rate)
-        if rate < 1:
-            raise ValueError(f"sample_rate must be positive, got {rate}")
+        if not MIN_RATE <= rate <= MAX_RATE:
+            raise ValueError(f"sample_rate {rate} Hz is outside {MIN_RATE}..{MAX_RATE} Hz")
         if channels not in (1, 2):
             raise ValueError(f"channels must be 1 or 2, got {channels!r}")
         self.receiver: str = receiver

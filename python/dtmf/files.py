@@ -57,8 +57,6 @@ def decode_file(file: Union[str, os.PathLike, BinaryIO], *, receiver: str = "tel
         channels = source.channels
         if channels > 2:
             raise ValueError(f"{name}: {channels} channels; only mono and stereo files are decoded")
-        if channels == 1 and channel != "auto":
-            raise ValueError(f"{name}: channel={channel!r} needs a stereo file")
         width = 2 if source.subtype in _NARROW_SUBTYPES else 4
         try:
             decoder = Decoder(receiver=receiver, channels=channels, channel=channel, dither=dither,

@@ -92,3 +92,17 @@ def test_the_package_and_the_tool_agree(tmp_path, name):
     bad = name.startswith("float with NaN")
     assert ("NaN or infinite" in run.stderr) == bad
     assert [w.category for w in caught] == ([RuntimeWarning] if bad else [])
+
+
+@pytest.mark.parametrize("rate,options,keywords,tool_message,message", [
+    (3000, [], {}, "sample rate 3000 Hz is outside 4000..384000 Hz", "sample_rate 3000 Hz is outside 4000..384000 Hz"),
+    (8000, ["--channel", "right"], {"channel": "right"}, "--channel right needs two channels; this input is mono",
+     "channel='right' needs two channels; this input is mono"),
+])
+def test_the_package_refuses_what_the_tool_refuses(tmp_path, rate, options, keywords, tool_message, message):
+    path = tmp_path / "call.wav"
+    soundfile.write(path, _mono(8000), rate, subtype="PCM_16")
+    run = subprocess.run([str(TOOL), "detect", *options, str(path)], capture_output=True, text=True, timeout=60)
+    assert run.returncode != 0 and tool_message in run.stderr, run.stderr
+    with pytest.raises(ValueError, match=f"call.wav: {message}"):
+        dtmf.decode_file(path, **keywords)

@@ -120,12 +120,14 @@ def test_bad_settings(settings, message):
 
 @pytest.mark.parametrize("arguments,message", [
     ({"receiver": "keypad"}, "unknown receiver 'keypad'; known: telephone, standard"),
-    ({"sample_rate": 0}, "sample_rate must be positive"),
+    ({"sample_rate": 3999}, r"sample_rate 3999 Hz is outside 4000..384000 Hz"),
+    ({"sample_rate": 384001}, r"sample_rate 384001 Hz is outside 4000..384000 Hz"),
     ({"sample_rate": 8000.0}, "sample_rate must be an integer"),
     ({"max_tone_duration": 10}, r"max_tone_duration \(10\) is below min_tone_duration \(28\) and is not 0 \(no limit\)"),
     ({"max_tone_duration": 5001}, r"max_tone_duration must be 0 \(no limit\) or within"),
     ({"channel": "both"}, "unknown channel 'both'; known: auto, per-channel"),
-    ({"channels": 1, "channel": "left"}, "needs stereo input"),
+    ({"channels": 1, "channel": "right"}, "needs two channels; this input is mono"),
+    ({"channels": 1, "channel": "difference"}, "needs two channels; this input is mono"),
     ({"receiver": "standard", "channel": "per-channel"}, "needs the telephone receiver"),
     ({"min_confidence": float("nan")}, "min_confidence must be a finite"),
     ({"min_pause_duration": 101}, "min_pause_duration must be within 5..100 for the telephone receiver"),

@@ -87,8 +87,10 @@ def test_bad_arguments(tmp_path):
     with pytest.raises(FileNotFoundError, match="no such file"):
         dtmf.decode_file(tmp_path / "missing.wav")
     mono = _write(tmp_path / "mono.wav", np.zeros(100))
-    with pytest.raises(ValueError, match="needs a stereo file"):
+    with pytest.raises(ValueError, match="mono.wav: channel='right' needs two channels; this input is mono"):
         dtmf.decode_file(mono, channel="right")
+    # A mono file is its own left channel.
+    assert dtmf.decode_file(mono, channel="left").channel_policy == "mono"
     with pytest.raises(ValueError, match="takes the sample rate"):
         dtmf.decode_file(mono, sample_rate=8000)
     with pytest.raises(ValueError, match=r"mono.wav: max_tone_duration must be 0 \(no limit\) or within"):

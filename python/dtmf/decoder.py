@@ -260,15 +260,14 @@ class Decoder:
                                   RuntimeWarning, stacklevel=3)
                     self._warn = False
         if self._resampler is not None:
-            floats = array.astype(np.float32) if array.dtype.kind == "f" else \
-                (array / _FULL_SCALE[array.dtype.itemsize]).astype(np.float32)
-            array = self._resampler.process(floats)
+            if array.dtype.kind == "i":
+                array = array / _FULL_SCALE[array.dtype.itemsize]
+            array = self._resampler.process(array.astype(np.float32))
             if self._columns == 1:
                 array = array[:, 0]
-        elif array.dtype.kind == "i":
-            return np.ascontiguousarray(array, dtype=self.dtype.newbyteorder("<"))
-        return np.ascontiguousarray(_words(array, self._width), dtype=np.dtype(
-            np.int16 if self._width == 2 else np.int32).newbyteorder("<"))
+        if array.dtype.kind == "f":
+            array = _words(array, self._width)
+        return np.ascontiguousarray(array, dtype=array.dtype.newbyteorder("<"))
 
     def _channel_name(self, code: int) -> str:
         return {CHANNEL_LEFT: "left", CHANNEL_RIGHT: "right", CHANNEL_BOTH: "both"}.get(code, self._input_channel)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
-# Runs the README's C quick start and its install examples as printed: each
-# block that follows a "<!-- check_readme: NAME -->" line is taken from
-# README.md, the quick start saved as quickstart.c and its build commands
-# run from a folder that stands for the repository's root (include/ and
-# build/ of this tree). The one change: /opt/dtmf is a temporary prefix.
-# The quick start must print 123#, compiled as C and as C++.
+# Runs the README's C quick start, its install examples and its Python
+# quick start as printed: each block that follows a
+# "<!-- check_readme: NAME -->" line is taken from README.md, the C quick
+# start saved as quickstart.c and the commands run from a folder that stands
+# for the repository's root (include/, python/ and build/ of this tree). The
+# one change: /opt/dtmf is a temporary prefix. The C quick start must print
+# 123#, compiled as C and as C++; the Python one must end with '#'.
 #   tools/check_readme.sh [BUILD_DIR]   (default build; built already)
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -31,25 +32,30 @@ prefix="$work/prefix"
 tree="$work/tree"
 mkdir -p "$tree"
 ln -s "$root/include" "$tree/include"
+ln -s "$root/python" "$tree/python"
 ln -s "$build" "$tree/build"
 
-# run NAME EXPECTED: runs the NAME block's lines in the tree with
-# /opt/dtmf as the temporary prefix; the last line printed must be EXPECTED
+# run NAME EXPECTED [whole]: runs the NAME block's lines in the tree with
+# /opt/dtmf as the temporary prefix, one by one (with "whole", as one
+# script); the last line each prints must match the pattern EXPECTED
 # (empty: anything).
 run() {
-  local name="$1" expected="$2" script out
+  local name="$1" expected="$2" script out line
   script="$(block "$name")"
   if [ -z "$script" ]; then fail "README has no '$name' block"; return; fi
   script="${script//\/opt\/dtmf/$prefix}"
-  while IFS= read -r line; do
+  local -a pieces=()
+  if [ "${3:-}" = whole ]; then pieces=("$script"); else mapfile -t pieces <<<"$script"; fi
+  for line in "${pieces[@]}"; do
     [ -n "$line" ] || continue
     if ! out="$(cd "$tree" && bash -euo pipefail -c "$line" 2>&1)"; then
       echo "$out" | tail -20; fail "$name: $line"; return
     fi
-    if [ -n "$expected" ] && [ "$(tail -1 <<<"$out")" != "$expected" ]; then
+    # shellcheck disable=SC2053  # EXPECTED is a pattern
+    if [ -n "$expected" ] && [[ "$(tail -1 <<<"$out")" != $expected ]]; then
       echo "$out" | tail -20; fail "$name: printed '$(tail -1 <<<"$out")', expected '$expected': $line"; return
     fi
-  done <<<"$script"
+  done
   pass "$name"
 }
 
@@ -70,6 +76,7 @@ run install ""
 block CMakeLists.txt >"$tree/CMakeLists.txt"
 run "build with find_package" "123#"
 run "build with pkg-config" "123#"
+run "python quick start" "# *" whole
 
 echo "check_readme: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

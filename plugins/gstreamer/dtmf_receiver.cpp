@@ -394,6 +394,14 @@ bool OpenStream(Stream* s, const Properties& props, const GstAudioInfo* info, st
         *error = StandardRateError(s->rate);
         return false;
     }
+    for (int i = 0; i < kSettingCount; ++i) {
+        const Setting& setting = kSettings[i];
+        const double v = props.values[i];
+        if (props.given[i] && !(v >= setting.min && v <= setting.max)) {
+            *error = std::string(setting.name) + "=" + Number(v) + " is outside " + Bounds(setting.min, setting.max);
+            return false;
+        }
+    }
     s->params = ParamsOf(props);
     if (s->params.m_nMaxToneDuration != 0 && s->params.m_nMaxToneDuration < dtmf::kMinToneMs) {
         *error = "max-tone=" + Number(s->params.m_nMaxToneDuration) + " is neither 0 (no limit) nor within " +
@@ -1043,12 +1051,17 @@ static void gst_dtmf_receiver_class_init(GstDtmfReceiverClass* klass)
         const double def = Read(s, telephone);
         // The defaults shown are the telephone receiver's; an unset setting
         // takes the chosen receiver's own.
-        const std::string blurb = std::string(s.blurb) + " (unset: the receiver's default)";
+        // The spec takes any number, so that a value out of bounds is refused
+        // with an error on the bus when the stream starts, not dropped with a
+        // warning on the console; the bounds are in the description.
+        const std::string blurb =
+            std::string(s.blurb) + ", " + Bounds(s.min, s.max) + " (unset: the receiver's default)";
         GParamSpec* spec =
             s.integer != nullptr
-                ? g_param_spec_int(s.name, s.name, g_intern_string(blurb.c_str()), static_cast<int>(s.min),
-                                   static_cast<int>(s.max), static_cast<int>(def), flags)
-                : g_param_spec_double(s.name, s.name, g_intern_string(blurb.c_str()), s.min, s.max, def, flags);
+                ? g_param_spec_int(s.name, s.name, g_intern_string(blurb.c_str()), G_MININT, G_MAXINT,
+                                   static_cast<int>(def), flags)
+                : g_param_spec_double(s.name, s.name, g_intern_string(blurb.c_str()), -G_MAXDOUBLE, G_MAXDOUBLE, def,
+                                      flags);
         g_object_class_install_property(object, PROP_FIRST_SETTING + static_cast<guint>(i), spec);
     }
 

@@ -53,6 +53,10 @@ constexpr int kEndOfStreamSilenceMs = 100;
 constexpr int kStandardFallbackRate = 48000;
 constexpr int kTelephoneFallbackRates[] = {8000, 16000, 48000};
 
+// The rates the telephone receiver decodes as they are (the tool's
+// generate renders at each of them); the coder's own two are among them.
+constexpr int kTelephoneRates[] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000};
+
 }  // namespace dtmf
 
 #endif

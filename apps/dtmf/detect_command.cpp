@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "interruption.h"
+#include "params/host_constants.h"
 #include "option_checks.h"
 #include "params/host_constants.h"
 #include "progress_bar.h"

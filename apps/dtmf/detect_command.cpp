@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "interruption.h"
-#include "params/host_constants.h"
 #include "option_checks.h"
 #include "params/host_constants.h"
 #include "progress_bar.h"

@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dtmf.h"
 #include "keypad_recording.h"
 #include "tool_runner.h"
 
@@ -205,24 +204,6 @@ TEST_F(ToolTest, RawPcmPipesFromGenerateIntoDetect)
     EXPECT_EQ(RunShell(m_Dir.Path(), Tool() + " generate 1A5# -o - | wc -c").out, "49392\n");
 }
 
-// Whether the loaded library decodes each channel of stereo input on its
-// own (DTMF_OPTION_PER_CHANNEL): a key equally in both channels, which
-// cancels in their difference, is then heard.
-bool LibraryDecodesEachChannel()
-{
-    cDTMFparameters params;
-    DTMF_TelephoneParameters(&params);
-    const int32_t handle = DTMF_CreateDecoder(4, DTMF_OPTION_TELEPHONE | DTMF_OPTION_PER_CHANNEL, &params);
-    if (handle == 0) return false;
-    RecordingShape shape = CleanShape(8000);
-    const std::vector<double> tone = KeypadSignal({{'5', 100, 300}}, shape);
-    std::vector<int16_t> pairs;
-    for (const double v : tone) pairs.insert(pairs.end(), 2, static_cast<int16_t>(v * 32767.0));
-    const int32_t waiting = DTMF_Decoder(handle, pairs.data(), static_cast<int32_t>(tone.size()));
-    DTMF_DeleteObject(handle);
-    return waiting > 0;
-}
-
 // Each detection's symbol and channel, "5:right 7:left".
 std::string SymbolsAndChannels(const nlohmann::json& detections)
 {
@@ -265,7 +246,6 @@ std::vector<double> Talk(std::size_t samples, int rate, unsigned seed)
 
 TEST_F(ToolTest, StereoIsDecodedPerChannelWithEachSymbolsChannel)
 {
-    if (!LibraryDecodesEachChannel()) GTEST_SKIP() << "the library does not decode channels on their own";
     const int rate = 8000;
     RecordingShape shape = CleanShape(rate);
     shape.levelDb = -20;

@@ -52,8 +52,7 @@ std::string Extension(const std::string& path)
 bool LooksRaw(const std::string& path)
 {
     const std::string extension = Extension(path);
-    return extension == "raw" || extension == "pcm" || extension == "s16" || extension == "u8" ||
-           extension == "s8" || extension == "vox";
+    return extension == "raw" || extension == "pcm" || extension == "s16" || extension == "s8";
 }
 
 // True when reads of fd return as data arrives: pipes, sockets, terminals.

@@ -77,8 +77,8 @@ void cDecoderSettings::AddOptions(CLI::App* app)
     m_pReceiverOption =
         app->add_option("--receiver", m_Receiver,
                         "'telephone' for recordings, calls and live lines (key presses, speech, noise, "
-                        "any rate); 'standard' for what generate and the library's coder send, at its "
-                        "exact timing (44100 or 48000 Hz; other rates are resampled)")
+                        "any rate); 'standard' for what the library's coder sends at its own timing "
+                        "(generate --tone 40 --pause 40), at 44100 or 48000 Hz (other rates are resampled)")
             ->check(CLI::IsMember({"telephone", "standard"}))
             ->capture_default_str()
             ->group("Decoder settings");

@@ -102,9 +102,8 @@ void cGenerateCommand::Register(CLI::App* app)
                             ->check(CLI::IsMember({"signed", "ulaw", "alaw"}))
                             ->capture_default_str();
     m_pCommand->add_option("--tone", m_nTone,
-                           "duration of each tone, ms, from its first sample to its last: its 1 ms fade-in and "
-                           "its fade-out over the last twentieth included (receivers measure it shorter: a 40 ms "
-                           "tone about 32 ms)")
+                           "duration of each tone, ms, from its first sample to its last, its fade-in (about 1 ms) "
+                           "and fade-out (about 9 ms) included: receivers measure a 40 ms tone as about 32 ms")
         ->check(Within(1, 32767))
         ->capture_default_str();
     m_pCommand->add_option("--pause", m_nPause, "silence after each symbol, ms")

@@ -252,10 +252,13 @@ TEST_F(ToolTest, StereoIsDecodedPerChannelWithEachSymbolsChannel)
     std::vector<KeyPress> slow;
     for (const char key : std::string("13579*0#")) slow.push_back({key, 90, 120});
     const std::vector<double> keys = KeypadSignal(slow, shape);
-    std::vector<double> quieter(keys);  // dual mono whose channels differ by 0.3 dB
-    for (double& v : quieter) v *= std::pow(10.0, -0.3 / 20.0);
     ASSERT_TRUE(WritePcm16(File("call.wav"), Stereo(Talk(keys.size(), rate, 3), keys), rate, 2));
-    ASSERT_TRUE(WritePcm16(File("dual.wav"), Stereo(keys, quieter), rate, 2));
+    // Dual mono whose channels differ by a fraction of a dB.
+    for (const double db : {0.1, 0.3, 0.45}) {
+        std::vector<double> quieter(keys);
+        for (double& v : quieter) v *= std::pow(10.0, -db / 20.0);
+        ASSERT_TRUE(WritePcm16(File("dual" + std::to_string(db) + ".wav"), Stereo(keys, quieter), rate, 2));
+    }
     // Different keys in each channel, at different times.
     const std::vector<double> left = KeypadSignal({{'2', 90, 400}, {'4', 90, 400}}, shape);
     RecordingShape later = shape;
@@ -274,16 +277,18 @@ TEST_F(ToolTest, StereoIsDecodedPerChannelWithEachSymbolsChannel)
     EXPECT_EQ(call["channel_policy"], "per-channel");
     EXPECT_EQ(call["symbols"], "13579*0#");
     EXPECT_EQ(SymbolsAndChannels(call["detections"]), "1:right 3:right 5:right 7:right 9:right *:right 0:right #:right");
-    // The same keys in both channels, 0.3 dB apart: once each, heard in both.
-    const nlohmann::json dual = detect("dual.wav");
-    EXPECT_EQ(dual["symbols"], "13579*0#");
-    for (const nlohmann::json& d : dual["detections"]) EXPECT_EQ(d["channel"], "both");
+    // The same keys in both channels, slightly apart: once each, heard in both.
+    for (const double db : {0.1, 0.3, 0.45}) {
+        const nlohmann::json dual = detect("dual" + std::to_string(db) + ".wav");
+        EXPECT_EQ(dual["symbols"], "13579*0#") << db << " dB";
+        for (const nlohmann::json& d : dual["detections"]) EXPECT_EQ(d["channel"], "both") << db << " dB";
+    }
     EXPECT_EQ(SymbolsAndChannels(detect("apart.wav")["detections"]), "2:left 6:right 4:left");
     // The other policies: left or right alone, and the difference, in which
     // the near-identical channels all but cancel.
     EXPECT_EQ(SymbolsAndChannels(detect("--channel left apart.wav")["detections"]), "2:left 4:left");
     EXPECT_EQ(SymbolsAndChannels(detect("--channel right apart.wav")["detections"]), "6:right");
-    const nlohmann::json difference = detect("--channel difference dual.wav");
+    const nlohmann::json difference = detect("--channel difference dual" + std::to_string(0.1) + ".wav");
     EXPECT_EQ(difference["channel_policy"], "difference");
     EXPECT_EQ(difference["symbols"], "");
     // The text output says each symbol's channel too.

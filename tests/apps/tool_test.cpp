@@ -199,6 +199,12 @@ TEST_F(ToolTest, RawPcmPipesFromGenerateIntoDetect)
                                                        " detect -t raw -r 48000 -c 1 -b 24 -");
     EXPECT_EQ(pcm24.status, 0) << pcm24.err;
     EXPECT_EQ(Summary(pcm24.out), "(standard input): 1A5#");
+    // Writes that split samples: a read may end inside one, which the next
+    // completes.
+    const RunResult split = RunShell(m_Dir.Path(), Tool() + " generate 1A5# -r 48000 -b 24 -o - | dd bs=5 2>/dev/null | " +
+                                                       Tool() + " detect -t raw -r 48000 -c 1 -b 24 -");
+    EXPECT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(Summary(split.out), "(standard input): 1A5#");
     // 16-bit samples are two bytes each: 1A5# at the tool's 70/70 ms is
     // 4 x 6174 samples.
     EXPECT_EQ(RunShell(m_Dir.Path(), Tool() + " generate 1A5# -o - | wc -c").out, "49392\n");

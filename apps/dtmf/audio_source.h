@@ -63,6 +63,8 @@ public:
     // True for input that arrives while it is read (a pipe, a terminal):
     // each read returns what has come so far rather than waiting for more.
     bool Live() const { return m_bLive; }
+    // Bytes at the end of headerless input that make no whole frame.
+    std::size_t TrailingBytes() const { return m_bEnded ? m_nCarried : 0; }
 
     // Reads up to frames frames into out (frames x Channels() floats);
     // returns the number read, 0 at the end, -1 on a read error. Live

@@ -386,6 +386,13 @@ bool cDetectCommand::Stream(cAudioSource* source, cResampler* resampler, const C
     if (progressBar) progress.Finish();
     result->interrupted = Interruption() != 0;
     result->duration = static_cast<double>(framesRead) / source->Rate();
+    if (source->TrailingBytes() > 0) {
+        const std::size_t bytes = source->TrailingBytes();
+        const std::string warning = "the last " + std::to_string(bytes) +
+                                    (bytes == 1 ? " byte makes" : " bytes make") + " no whole frame and was left out";
+        result->warnings.push_back(warning);
+        std::fprintf(stderr, "dtmf: %s: warning: %s\n", result->file.c_str(), warning.c_str());
+    }
     if (nonFinite > 0) {
         const std::string warning = std::to_string(nonFinite) + " samples were NaN or infinite and were taken as silence";
         result->warnings.push_back(warning);

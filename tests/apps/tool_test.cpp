@@ -205,6 +205,12 @@ TEST_F(ToolTest, RawPcmPipesFromGenerateIntoDetect)
                                                        Tool() + " detect -t raw -r 48000 -c 1 -b 24 -");
     EXPECT_EQ(split.status, 0) << split.err;
     EXPECT_EQ(Summary(split.out), "(standard input): 1A5#");
+    // A last sample cut short is left out, with a warning.
+    const RunResult cut = RunShell(m_Dir.Path(), "{ " + Tool() + " generate 1A5# -o -; printf x; } | " + Tool() +
+                                                     " detect --json -t raw -r 44100 -c 1 -b 16 -");
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_EQ(cut.err, "dtmf: (standard input): warning: the last 1 byte makes no whole frame and was left out\n");
+    EXPECT_EQ(nlohmann::json::parse(cut.out)["files"][0]["symbols"], "1A5#");
     // 16-bit samples are two bytes each: 1A5# at the tool's 70/70 ms is
     // 4 x 6174 samples.
     EXPECT_EQ(RunShell(m_Dir.Path(), Tool() + " generate 1A5# -o - | wc -c").out, "49392\n");

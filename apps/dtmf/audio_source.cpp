@@ -20,6 +20,7 @@ constexpr int kTelephoneFileRate = 8000;
 // Reads once a signal has ended the input: what is still in the pipe is
 // taken, as long as it keeps coming at once, up to this many reads.
 constexpr int kReadsAfterSignal = 64;
+constexpr int kLiveWaitMs = 100;
 
 // A supported raw bit depth of signed PCM.
 bool SignedBitsSupported(int bits)
@@ -218,6 +219,12 @@ int64_t cAudioSource::ReadRawBytes(int64_t frames, std::string* error)
                 m_bEnded = true;
                 break;
             }
+        }
+        // Live input is awaited in short waits, so that a signal that came
+        // just before the wait is noticed without more input.
+        if (m_bLive && Interruption() == 0) {
+            pollfd p{m_nFd, POLLIN, 0};
+            if (poll(&p, 1, kLiveWaitMs) <= 0) continue;
         }
         const ssize_t got = read(m_nFd, m_Bytes.data() + have, want - have);
         if (got < 0) {

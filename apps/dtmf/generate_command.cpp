@@ -18,12 +18,6 @@ namespace dtmf {
 namespace tool {
 namespace {
 
-// The tool's timing, longer than the coder's own 40 ms tones and pauses,
-// which receivers elsewhere do not all take: 70 ms of each is decoded by
-// every one that bench/tool_peers/run.sh runs, 50 and 60 ms not always.
-constexpr int kDefaultToneMs = 70;
-constexpr int kDefaultPauseMs = 70;
-
 // The coder renders at these two rates; other rates are converted from the
 // one that divides them evenly.
 constexpr int kCoderRate44 = 44100;
@@ -71,8 +65,8 @@ void cGenerateCommand::Register(CLI::App* app)
     cDTMFparameters defaults;
     DTMF_DefaultParameters(&defaults);
     m_nRate = defaults.m_nSampleRate;
-    m_nTone = kDefaultToneMs;
-    m_nPause = kDefaultPauseMs;
+    m_nTone = kGenerateToneMs;
+    m_nPause = kGeneratePauseMs;
     m_nSilence = defaults.m_nSilenceDuration;
     m_fLevel = defaults.m_fToneLevel;
     std::vector<int> rates(std::begin(kTelephoneRates), std::end(kTelephoneRates));

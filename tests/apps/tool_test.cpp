@@ -493,26 +493,37 @@ TEST_F(ToolTest, AKeyHeldForSecondsIsOneSymbolWithItsDuration)
 
 TEST_F(ToolTest, MinConfidenceDropsTheLessCertainSymbols)
 {
-    // Two keys, one loud and clean, one near the receiver's weakest level.
+    // Two keys, a faint one and a loud one (in that order: the standard
+    // receiver holds a loud key's peak for seconds after it).
     RecordingShape loud = CleanShape(8000);
     loud.levelDb = -10;
     RecordingShape weak = CleanShape(8000);
-    weak.levelDb = -44;
-    std::vector<double> signal = KeypadSignal({{'1', 100, 200}}, loud);
-    const std::vector<double> second = KeypadSignal({{'2', 100, 200}}, weak);
+    weak.levelDb = -30;
+    std::vector<double> signal = KeypadSignal({{'2', 100, 200}}, weak);
+    const std::vector<double> second = KeypadSignal({{'1', 100, 200}}, loud);
     signal.insert(signal.end(), second.begin(), second.end());
     ASSERT_TRUE(WritePcm16(File("two.wav"), signal, 8000, 1));
-    const RunResult all = Run("detect --json two.wav");
-    ASSERT_EQ(all.status, 0) << all.err;
-    const nlohmann::json detections = nlohmann::json::parse(all.out)["files"][0]["detections"];
-    ASSERT_EQ(SymbolsAndChannels(detections), "1:mono 2:mono");
-    const double strong = detections[0]["confidence_db"].get<double>();
-    const double faint = detections[1]["confidence_db"].get<double>();
-    EXPECT_EQ(Summary(Run("detect --min-confidence 0 two.wav").out), "two.wav: 12");
-    EXPECT_EQ(Summary(Run("detect --min-confidence 100 two.wav").out), "two.wav: (no symbols)");
-    if (strong > faint + 0.2) {
-        const std::string between = std::to_string((strong + faint) / 2.0);
-        EXPECT_EQ(Summary(Run("detect --min-confidence " + between + " two.wav").out), "two.wav: 1");
+    for (const std::string receiver : {"--preset keypad", "--receiver telephone"}) {
+        SCOPED_TRACE(receiver);
+        const RunResult all = Run("detect --json " + receiver + " two.wav");
+        ASSERT_EQ(all.status, 0) << all.err;
+        const nlohmann::json detections = nlohmann::json::parse(all.out)["files"][0]["detections"];
+        ASSERT_EQ(SymbolsAndChannels(detections), "2:mono 1:mono");
+        const double faint = detections[0]["confidence_db"].get<double>();
+        const double strong = detections[1]["confidence_db"].get<double>();
+        EXPECT_GE(faint, 0.0);
+        EXPECT_EQ(Summary(Run("detect --min-confidence 0 " + receiver + " two.wav").out), "two.wav: 21");
+        EXPECT_EQ(Summary(Run("detect --min-confidence 100 " + receiver + " two.wav").out), "two.wav: (no symbols)");
+        // The standard receiver's confidence is the weaker tone's level over
+        // the weakest it takes: 20 dB apart here.
+        if (receiver[2] == 'p') {
+            EXPECT_GT(strong, faint + 10.0);
+        }
+        if (strong > faint + 1.0) {
+            const std::string between = std::to_string((strong + faint) / 2.0);
+            EXPECT_EQ(Summary(Run("detect --min-confidence " + between + " " + receiver + " two.wav").out),
+                      "two.wav: 1");
+        }
     }
 }
 

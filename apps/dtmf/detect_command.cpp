@@ -99,7 +99,8 @@ void cDetectCommand::Register(CLI::App* app)
                      "what the decoder hears of stereo input: 'auto' (the telephone receiver decodes each channel "
                      "on its own and says where each symbol was heard, left, right or both; the standard "
                      "receiver decodes the difference), 'per-channel', 'difference' (left minus right: a tone "
-                     "equally in both cancels), 'left' or 'right' alone; mono input is decoded as it is")
+                     "equally in both cancels), 'left' or 'right' alone; mono input is decoded as it is "
+                     "('right' and 'difference' need two channels)")
         ->check(CLI::IsMember({"auto", "per-channel", "difference", "left", "right"}))
         ->capture_default_str();
     m_pCommand

@@ -134,6 +134,51 @@ TEST_F(PerChannelTest, AKeyInBothChannelsIsReportedOnceAndOneSidedKeysStayApart)
     DTMF_DeleteObject(h);
 }
 
+TEST_F(PerChannelTest, TheKeysComeInTheOrderTheyWereDecidedWhateverTheChunks)
+{
+    // A key held on the right while two short ones sound on the left, the
+    // second ending just before the held one, then a key on the left that
+    // ends just before one on the right: the short keys are decided first,
+    // and no chunking changes the order.
+    ToneShape shape;
+    shape.toneMs = 700.0;
+    std::vector<double> right = SynthesizeDtmf("0", kRate, shape);
+    shape.toneMs = 60.0;
+    shape.pauseMs = 340.0;
+    shape.leadMs = 200.0;
+    std::vector<double> left = SynthesizeDtmf("12", kRate, shape);
+    left.resize(right.size(), 0.0);
+    shape.leadMs = 20.0;
+    const std::vector<double> leftLast = SynthesizeDtmf("3", kRate, shape);
+    shape.leadMs = 30.0;
+    const std::vector<double> rightLast = SynthesizeDtmf("4", kRate, shape);
+    left.insert(left.end(), leftLast.begin(), leftLast.end());
+    right.insert(right.end(), rightLast.begin(), rightLast.end());
+    right.resize(left.size(), 0.0);
+    std::vector<int16_t> pairs = Interleave16(left, right);
+    pairs.resize(pairs.size() + 2 * kRate / 5, 0);
+    const int32_t frames = static_cast<int32_t>(pairs.size() / 2);
+    std::string expected;
+    for (const int32_t chunk : {frames, 7, 160, 2049, 5000}) {
+        SCOPED_TRACE(chunk);
+        const int32_t h = Create(kPerChannel);
+        ASSERT_GT(h, 0);
+        for (int32_t at = 0; at < frames; at += chunk)
+            ASSERT_GE(DTMF_Decoder(h, pairs.data() + 2 * at, std::min(chunk, frames - at)), 0);
+        std::string got;
+        for (const DTMF_SymbolEvent& e : PopAll(h))
+            got += std::string(1, dtmf_test::SymbolChar(e.m_nSymbol)) + (e.m_nChannel == DTMF_CHANNEL_LEFT ? "L" : "R") +
+                   std::to_string(e.m_nStartFrame) + " ";
+        if (expected.empty()) {
+            expected = got;
+            EXPECT_EQ(got.substr(0, 2) + got.substr(got.find(' ') + 1, 2), "1L2L") << got;
+            EXPECT_NE(got.find("0R"), std::string::npos) << got;
+        }
+        EXPECT_EQ(got, expected);
+        DTMF_DeleteObject(h);
+    }
+}
+
 TEST_F(PerChannelTest, OnlyTheTelephoneReceiverOfTwoChannelsDecodesPerChannel)
 {
     EXPECT_EQ(Create(DTMF_OPTION_PER_CHANNEL), 0) << "the standard receiver decodes the difference";

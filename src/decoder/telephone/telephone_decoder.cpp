@@ -68,6 +68,7 @@ int32_t cTelephoneDecoder::Init(int32_t capacity, int32_t options, const ::cDTMF
     const ::cDTMFparameters& p = record != nullptr ? *record : own;
     m_nFrameBytes = p.m_nBytePerINSample * WordsPerFrame(inputs[0]);
     m_nBothFrames = static_cast<int64_t>(kBothChannelsStartMs) * p.m_nSampleRate / 1000;
+    m_nMatchWaitFrames = static_cast<int64_t>(kMatchWaitMs) * p.m_nSampleRate / 1000;
     return 1;
 }
 
@@ -94,8 +95,9 @@ void cTelephoneDecoder::Receive(void* context, const sToneEvent& event)
         // Nothing is lost for want of room: the oldest goes out as heard
         // in its channel alone.
         decoder.m_Buffer.Push(waiting.events[0]);
-        decoder.PopWaiting(channel.index);
+        decoder.RemoveWaiting(channel.index, 0);
     }
+    waiting.decided[waiting.count] = decoder.m_Receivers[channel.index]->AnalysedFrames();
     waiting.events[waiting.count++] = labelled;
 }
 
@@ -122,62 +124,58 @@ int32_t cTelephoneDecoder::Processing(const void* samples, int32_t frames)
     return m_Buffer.Count();
 }
 
-bool cTelephoneDecoder::OtherHas(int32_t c, const sToneEvent& event, int32_t* match) const
+bool cTelephoneDecoder::NearStart(const sToneEvent& event, int64_t start) const
 {
-    const auto near = [&](int64_t start) {
-        return start >= event.startFrame - m_nBothFrames && start <= event.startFrame + m_nBothFrames;
-    };
-    const int32_t other = 1 - c;
-    const sWaiting& waiting = m_Waiting[other];
-    *match = -1;
-    for (int32_t k = 0; k < waiting.count; ++k)
-        if (waiting.events[k].symbol == event.symbol && near(waiting.events[k].startFrame)) {
-            *match = k;
-            return true;
-        }
-    int32_t symbol = -1;
-    int64_t start = 0;
-    return m_Receivers[other]->Tracking(&symbol, &start) && symbol == event.symbol && near(start);
+    return start >= event.startFrame - m_nBothFrames && start <= event.startFrame + m_nBothFrames;
 }
 
-void cTelephoneDecoder::PopWaiting(int32_t c)
+int32_t cTelephoneDecoder::MatchIn(int32_t c, const sToneEvent& event) const
+{
+    const sWaiting& waiting = m_Waiting[c];
+    for (int32_t k = 0; k < waiting.count; ++k)
+        if (waiting.events[k].symbol == event.symbol && NearStart(event, waiting.events[k].startFrame)) return k;
+    return -1;
+}
+
+bool cTelephoneDecoder::MayStillMatch(int32_t c, const sToneEvent& event) const
+{
+    int32_t symbol = -1;
+    int64_t start = 0;
+    return m_Receivers[c]->Tracking(&symbol, &start) && symbol == event.symbol && NearStart(event, start);
+}
+
+void cTelephoneDecoder::RemoveWaiting(int32_t c, int32_t index)
 {
     sWaiting& waiting = m_Waiting[c];
-    for (int32_t k = 1; k < waiting.count; ++k) waiting.events[k - 1] = waiting.events[k];
+    for (int32_t k = index + 1; k < waiting.count; ++k) {
+        waiting.events[k - 1] = waiting.events[k];
+        waiting.decided[k - 1] = waiting.decided[k];
+    }
     --waiting.count;
 }
 
 void cTelephoneDecoder::Release()
 {
-    // Both receivers have taken the same frames: a waiting key the other
-    // channel neither holds nor is still tracking was heard in one channel
-    // only. Each channel's keys leave in their order; the two channels'
-    // first keys leave by their starts.
     for (;;) {
         int32_t next = -1;
         for (int32_t c = 0; c < 2; ++c)
-            if (m_Waiting[c].count > 0 &&
-                (next < 0 || m_Waiting[c].events[0].startFrame < m_Waiting[next].events[0].startFrame))
-                next = c;
+            if (m_Waiting[c].count > 0 && (next < 0 || m_Waiting[c].decided[0] < m_Waiting[next].decided[0])) next = c;
         if (next < 0) return;
+        const int32_t other = 1 - next;
         const sToneEvent first = m_Waiting[next].events[0];
-        int32_t match = -1;
-        if (OtherHas(next, first, &match)) {
-            if (match < 0) return;  // still sounding in the other channel
-            const int32_t other = 1 - next;
-            const sToneEvent merged = Both(first, m_Waiting[other].events[match]);
-            // Keys the other channel heard alone before its match leave first.
-            for (int32_t k = 0; k < match; ++k) {
-                m_Buffer.Push(m_Waiting[other].events[0]);
-                PopWaiting(other);
-            }
-            PopWaiting(other);
-            PopWaiting(next);
-            m_Buffer.Push(merged);
+        if (m_Receivers[other]->AnalysedFrames() < m_Waiting[next].decided[0] + m_nMatchWaitFrames) return;
+        const int32_t match = MatchIn(other, first);
+        if (match >= 0) {
+            const sToneEvent both = Both(first, m_Waiting[other].events[match]);
+            RemoveWaiting(other, match);
+            RemoveWaiting(next, 0);
+            m_Buffer.Push(both);
             continue;
         }
+        // Later keys wait behind it, so that the order stays the decisions'.
+        if (MayStillMatch(other, first)) return;
         m_Buffer.Push(first);
-        PopWaiting(next);
+        RemoveWaiting(next, 0);
     }
 }
 

@@ -23,6 +23,11 @@ public:
     static constexpr int32_t kOptionPerChannel = DTMF_OPTION_PER_CHANNEL;
     // Keys of the two channels whose starts lie this close are one key.
     static constexpr int32_t kBothChannelsStartMs = 20;
+    // A key decided in one channel waits this long for the other channel
+    // to show the same key: a tone starting up to kBothChannelsStartMs
+    // later is tracked by then, since tracking begins within a window of
+    // its start and a key is decided a shortest tone and pause after it.
+    static constexpr int32_t kMatchWaitMs = 20;
     // Frames the two channels' receivers take in turn, so that neither
     // runs far ahead of the other and few keys wait for their match.
     static constexpr int32_t kSliceFrames = 2048;
@@ -56,28 +61,36 @@ private:
         cTelephoneDecoder* decoder = nullptr;
         int32_t index = 0;
     };
+    // A channel's keys not yet released, oldest first, with the frame at
+    // which its receiver decided each.
     struct sWaiting {
         sToneEvent events[kWaitingKeys];
+        int64_t decided[kWaitingKeys];
         int32_t count = 0;
     };
 
     static void Receive(void* context, const sToneEvent& event);
     static bool InitFailed(const char* detail);
-    // Keys of the two channels released into the buffer, oldest start
-    // first, once the other channel has its match or cannot have one.
+    // Keys of the two channels released into the buffer in the order they
+    // were decided (channel 0 first at the same frame), which no chunking
+    // changes, once the other channel has its match or cannot have one.
     void Release();
-    // Whether channel c's receiver heard, or may still be hearing, the key
-    // of event, as its own waiting key (*match: its index) or as the tone
-    // it tracks.
-    bool OtherHas(int32_t c, const sToneEvent& event, int32_t* match) const;
-    void PopWaiting(int32_t c);
+    // Index of the other channel's waiting key that is event's in channel
+    // c, or -1.
+    int32_t MatchIn(int32_t c, const sToneEvent& event) const;
+    // Whether channel c's receiver is tracking a tone that may still become
+    // event's match.
+    bool MayStillMatch(int32_t c, const sToneEvent& event) const;
+    bool NearStart(const sToneEvent& event, int64_t start) const;
+    void RemoveWaiting(int32_t c, int32_t index);
 
     std::unique_ptr<cTelephoneReceiver> m_Receivers[2];
     sChannel m_Channels[2];
     int32_t m_nReceivers = 0;
     bool m_bPerChannel = false;
     int32_t m_nFrameBytes = 0;
-    int64_t m_nBothFrames = 0;  // kBothChannelsStartMs in frames
+    int64_t m_nBothFrames = 0;       // kBothChannelsStartMs in frames
+    int64_t m_nMatchWaitFrames = 0;  // kMatchWaitMs in frames
     cReceiveBuffer m_Buffer;
     sWaiting m_Waiting[2];
 };

@@ -51,6 +51,12 @@ SPLIT = {
             ("files", "lincity-ng-data", "usr/share/games/lincity-ng/music/default/*.ogg", "music"),
             ("files", "frozen-bubble-data", "usr/share/games/frozen-bubble/snd/*zik*.ogg", "music"),
         ],
+        # More of the part's voices, for talk-off only (two hours of speech
+        # at the two levels): other texts, so no file repeats another.
+        "talkoff-speech": [
+            ("festival", "festvox-kallpc16k", "kal_diphone|LGPL-2.1 GFDL-1.3|150|chunks=16", "diphone voice kal"),
+            ("espeak", "espeak-ng-data", "en-us de fr es|GFDL-1.3 LGPL-2.1|900", "espeak-ng"),
+        ],
     },
     "heldout": {
         "seed_base": 2000,
@@ -220,18 +226,24 @@ FESTIVAL_CHUNKS = 8
 
 def synthesised_speech(kind, spec, rate, work):
     """festival's diphone voices or espeak-ng voices reading licence texts.
-    spec is "VOICES|TEXTS|WORDS[|letters]": festival reads FESTIVAL_CHUNKS
-    pieces of WORDS words, espeak-ng one piece of WORDS words per voice.
+    spec is "VOICES|TEXTS|WORDS[|OPTIONS]": festival reads FESTIVAL_CHUNKS
+    pieces (OPTIONS chunks=N: N) of WORDS words, espeak-ng one piece of WORDS
+    words per voice; OPTIONS letters: the words' letters only.
     Returns [(description, array)]."""
     fields = spec.split("|")
     voices, texts, words = fields[0].split(), fields[1].split(), int(fields[2])
-    letters = len(fields) > 3 and fields[3] == "letters"
+    options = fields[3].split(",") if len(fields) > 3 else []
+    letters = "letters" in options
+    festival_chunks = FESTIVAL_CHUNKS
+    for o in options:
+        if o.startswith("chunks="):
+            festival_chunks = int(o[len("chunks="):])
     out = []
     if kind == "festival":
         if not shutil.which("text2wave"):
             raise RuntimeError("festival's text2wave is not installed (apt-get install festival and the voice)")
         for voice in voices:
-            for i, text in enumerate(text_chunks(texts, words, FESTIVAL_CHUNKS, letters)):
+            for i, text in enumerate(text_chunks(texts, words, festival_chunks, letters)):
                 txt = os.path.join(work, "%s%d.txt" % (voice, i))
                 wav = os.path.join(work, "%s%d.wav" % (voice, i))
                 with open(txt, "w") as f:
@@ -260,6 +272,9 @@ def trim_silence(x, rate, floor_db=-50.0):
     return x[active[0] * frame:(active[-1] + 1) * frame]
 
 
+POOL_KINDS = ("speech", "music", "talkoff-speech")
+
+
 def build_pool(cache, part, kind, log=print):
     """The part's speech or music at WORK_RATE as one array, the pieces
     joined by short gaps, with the list of pieces (source, start sample,
@@ -274,10 +289,10 @@ def build_pool(cache, part, kind, log=print):
                 src, start, length = line.rstrip("\n").split("\t")
                 pieces.append((src, int(start), int(length)))
         return np.load(base + ".npy", mmap_mode="r"), pieces
-    rng = np.random.default_rng(SPLIT[part]["seed_base"] + (1 if kind == "speech" else 2))
+    rng = np.random.default_rng(SPLIT[part]["seed_base"] + POOL_KINDS.index(kind) + 1)
     arrays, pieces, pos = [], [], 0
     with tempfile.TemporaryDirectory() as work:
-        for source_kind, package, spec, desc in SPLIT[part][kind]:
+        for source_kind, package, spec, desc in SPLIT[part].get(kind, []):
             if source_kind == "files":
                 root = fetch_package(cache, package)
                 files = sorted(f for pattern in spec.split() for f in glob.glob(os.path.join(root, pattern))
@@ -303,7 +318,7 @@ def build_pool(cache, part, kind, log=print):
                 pieces.append((name, pos, len(x)))
                 pos += len(x) + len(gap)
             log("%s %s: %s %s, %.1f min so far" % (part, kind, package, desc, pos / WORK_RATE / 60))
-    pool = np.concatenate(arrays)
+    pool = np.concatenate(arrays) if arrays else np.zeros(0, dtype=np.float32)
     np.save(base + ".npy", pool)
     with open(base + ".tsv", "w") as f:
         for p in pieces:

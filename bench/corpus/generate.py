@@ -44,7 +44,7 @@ _state = {}
 def _init(cache, part, dtmf):
     _state["binaries"] = corpus.helper_binaries(cache)
     _state["gen"] = keys.Generators(dtmf, _state["binaries"])
-    _state["pools"] = {k: corpus.build_pool(cache, part, k) for k in ("speech", "music")}
+    _state["pools"] = {k: corpus.build_pool(cache, part, k) for k in corpus.POOL_KINDS}
 
 
 def plan(part):
@@ -106,7 +106,7 @@ def make_keys(item, out_dir):
 
 
 def make_talkoff(item, out_dir):
-    pool, pieces = _state["pools"][item["background"]]
+    pool, pieces = _state["pools"][item["pool"]]
     rate = corpus.WORK_RATE
     start, length = item["start"], item["length"]
     x = np.asarray(pool[start:start + length], dtype=np.float64)
@@ -131,14 +131,17 @@ def make(task):
 def talkoff_plan(part, pools):
     items = []
     base = corpus.SPLIT[part]["seed_base"]
-    for kind in ("speech", "music"):
+    # (pool, background, file name prefix); new pools go last, so that the
+    # files before them keep their names and seeds.
+    for kind, background, prefix in (("speech", "speech", "speech"), ("music", "music", "music"),
+                                     ("talkoff-speech", "speech", "speechx")):
         pool, _ = pools[kind]
         chunk = TALKOFF_CHUNK_S * corpus.WORK_RATE
         for c, start in enumerate(range(0, len(pool) - corpus.WORK_RATE * 5, chunk)):
             for level in TALKOFF_LEVELS_DB:
-                items.append({"name": "t-%s%03d-%ddB" % (kind, c, -level), "background": kind, "channel": "pcm",
-                              "level_db": level, "start": start, "length": min(chunk, len(pool) - start),
-                              "seed": base * 1000 + 900000 + len(items)})
+                items.append({"name": "t-%s%03d-%ddB" % (prefix, c, -level), "background": background,
+                              "pool": kind, "channel": "pcm", "level_db": level, "start": start,
+                              "length": min(chunk, len(pool) - start), "seed": base * 1000 + 900000 + len(items)})
     return items
 
 
@@ -166,7 +169,7 @@ def main():
     t0 = time.time()
     os.makedirs(cache, exist_ok=True)
     corpus.helper_binaries(cache)
-    pools = {k: corpus.build_pool(cache, args.part, k) for k in ("speech", "music")}
+    pools = {k: corpus.build_pool(cache, args.part, k) for k in corpus.POOL_KINDS}
     for k, (pool, pieces) in pools.items():
         print("%s %s pool: %.1f min from %d pieces" % (args.part, k, len(pool) / corpus.WORK_RATE / 60, len(pieces)))
     # Made beside the part and swapped in at the end, so that a scorer

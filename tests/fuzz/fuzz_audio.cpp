@@ -139,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     params.m_nSampleRate = resample ? kResampleRate : source.Rate();
     params.m_nBytePerINSample = static_cast<int16_t>(resample || source.IsWide() ? 4 : 2);
     cSymbolDetector detector;
-    Check(detector.Init(params, options, {}, &error), "the detector takes the tool's record");
+    Check(detector.Init(params, options, mono ? "mono" : "difference", 0.0f, {}, &error),
+          "the detector takes the tool's record");
 
     const int64_t limit = kMaxSeconds * source.Rate();
     std::vector<float> block(static_cast<std::size_t>(kReadFrames * channels));

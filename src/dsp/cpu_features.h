@@ -15,6 +15,14 @@
 #define DTMF_HAVE_AVX2_FMA_KERNELS 0
 #endif
 
+// Each kernel family has a portable file and an _avx2.cpp file whose
+// functions carry this attribute: the instruction set is the function's,
+// so the inline code the file shares with others through headers stays
+// portable, and one build runs on any x86-64.
+#if DTMF_HAVE_AVX2_FMA_KERNELS
+#define DTMF_TARGET_AVX2_FMA __attribute__((target("avx2,fma")))
+#endif
+
 namespace dtmf {
 
 // True when this build has the AVX2/FMA kernels, the processor runs them and

@@ -1,7 +1,7 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The AVX2 conversion of 16-bit input words: eight samples per vector,
 // converted to float and scaled there (exact, as in the portable loops).
-// Compiled with the target attribute, so one build runs on any x86-64;
+// Its functions carry DTMF_TARGET_AVX2_FMA, so one build runs on any x86-64;
 // frame_conversion.cpp calls it only where UseAvx2FmaKernels() is true.
 #include "dsp/frame_conversion.h"
 
@@ -11,12 +11,10 @@
 
 #include <cstddef>
 
-#define DTMF_TARGET_AVX2 __attribute__((target("avx2")))
-
 namespace dtmf {
 namespace frame_conversion {
 
-DTMF_TARGET_AVX2 int InterleavedAvx2(const uint8_t* words, int n, float* ch0, float* ch1, uint32_t* channel1)
+DTMF_TARGET_AVX2_FMA int InterleavedAvx2(const uint8_t* words, int n, float* ch0, float* ch1, uint32_t* channel1)
 {
     const __m256 scale = _mm256_set1_ps(static_cast<float>(kSampleScale));
     __m256i any = _mm256_setzero_si256();  // channel 1's samples or-ed
@@ -34,7 +32,7 @@ DTMF_TARGET_AVX2 int InterleavedAvx2(const uint8_t* words, int n, float* ch0, fl
     return i;
 }
 
-DTMF_TARGET_AVX2 int MonoAvx2(const uint8_t* words, int n, float* ch0)
+DTMF_TARGET_AVX2_FMA int MonoAvx2(const uint8_t* words, int n, float* ch0)
 {
     const __m256 scale = _mm256_set1_ps(static_cast<float>(kSampleScale));
     int i = 0;

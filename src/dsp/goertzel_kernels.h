@@ -11,20 +11,6 @@
 
 namespace dtmf {
 
-// Plain loops that the compiler vectorises are built twice where the
-// processor is known only at run time: a body marked DTMF_ALWAYS_INLINE,
-// called from a plain function and from one marked DTMF_TARGET_AVX2, and
-// the caller picks with UseAvx2Loops(). Without fused multiply-adds (the
-// build forbids contracting) both give the same bits.
-#if DTMF_HAVE_AVX2_FMA_KERNELS
-#define DTMF_AVX2_LOOPS 1
-#define DTMF_TARGET_AVX2 __attribute__((target("avx2")))
-#else
-#define DTMF_AVX2_LOOPS 0
-#define DTMF_TARGET_AVX2
-#endif
-#define DTMF_ALWAYS_INLINE __attribute__((always_inline)) inline
-
 // Bins of a bank: one AVX2 register holds four.
 constexpr int kGoertzelBins = 16;
 
@@ -61,10 +47,6 @@ double BlockSumAvx2(const float* x, int n);
 void BlockPortable(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
 void BlockAvx2(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
 }  // namespace goertzel_kernels
-
-// True where the AVX2 copies of such loops run (UseAvx2FmaKernels, with its
-// test switch).
-bool UseAvx2Loops();
 
 // The block this processor runs best.
 void GoertzelBlock(const sGoertzelTables& t, const float* x, int n, float* re, float* im);

@@ -13,8 +13,6 @@ namespace goertzel_kernels {
 #if DTMF_HAVE_AVX2_FMA_KERNELS
 static_assert(kGoertzelBins == 16, "two registers of eight bins");
 
-#define DTMF_TARGET_AVX2_FMA __attribute__((target("avx2,fma")))
-
 namespace {
 
 // The two chains' latest values: s1 and s2 of bins 0..7 and 8..15 each.

@@ -148,10 +148,9 @@ int CountDigits(dtmf_rx_state_t* rx)
     return static_cast<int>(dtmf_rx_get(rx, digits, sizeof digits - 1));
 }
 
-// SpanDSP's receiver at its native rate, fed in 10 ms chunks.
-void BM_Throughput_SpanDSP_Rx8k(benchmark::State& state)
+// SpanDSP's receiver at its native rate over content, fed in 10 ms chunks.
+void RunSpanDsp(benchmark::State& state, const std::vector<int16_t>& content)
 {
-    const std::vector<int16_t> content = PeerContent();
     const int total = static_cast<int>(content.size());
     int detected = 0;
     double cpu = 0.0;
@@ -169,6 +168,8 @@ void BM_Throughput_SpanDSP_Rx8k(benchmark::State& state)
     dtmf::bench::ReportThroughput(state, total, kPeerRate, cpu, "samples_per_s");
     state.counters["symbols"] = detected;
 }
+
+void BM_Throughput_SpanDSP_Rx8k(benchmark::State& state) { RunSpanDsp(state, PeerContent()); }
 BENCHMARK(BM_Throughput_SpanDSP_Rx8k)->Unit(benchmark::kMillisecond);
 
 // The telephone receiver on the content of BM_Throughput_SpanDSP_Rx8k, as
@@ -180,6 +181,31 @@ void BM_Throughput_Telephone_Mono8k(benchmark::State& state)
     RunTelephone(state, content.data(), static_cast<int32_t>(content.size()), kPeerRate, true);
 }
 BENCHMARK(BM_Throughput_Telephone_Mono8k)->Unit(benchmark::kMillisecond);
+
+// Both receivers on a call: mostly speech and silence, a few keys
+// (bench_stream.h's CallStream8k), the work a media server does per call.
+void BM_Throughput_SpanDSP_Call8k(benchmark::State& state)
+{
+    const std::vector<int16_t> content = dtmf::bench::CallStream8k();
+    if (content.empty()) {
+        state.SkipWithError("no call stream: espeak-ng or sox was missing when dtmf_bench was built");
+        return;
+    }
+    RunSpanDsp(state, content);
+}
+BENCHMARK(BM_Throughput_SpanDSP_Call8k)->Unit(benchmark::kMillisecond);
+
+void BM_Throughput_Telephone_Call8k(benchmark::State& state)
+{
+    const std::vector<int16_t> content = dtmf::bench::CallStream8k();
+    if (content.empty()) {
+        state.SkipWithError("no call stream: espeak-ng or sox was missing when dtmf_bench was built");
+        return;
+    }
+    const dtmf::bench::ModuleSession module;
+    RunTelephone(state, content.data(), static_cast<int32_t>(content.size()), kPeerRate, true);
+}
+BENCHMARK(BM_Throughput_Telephone_Call8k)->Unit(benchmark::kMillisecond);
 
 // SpanDSP's generator: the stream's digits at the same timing.
 void BM_Throughput_SpanDSP_Tx8k(benchmark::State& state)

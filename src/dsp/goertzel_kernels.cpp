@@ -40,7 +40,7 @@ double BlockSumPortable(const float* x, int n)
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
-void BlockPortable(const sGoertzelTables& t, const float* x, int n, float* re, float* im)
+void BlockPortable(sGoertzelTables& t, const float* x, int n, float* re, float* im)
 {
     float first[2 * kGoertzelBins], second[2 * kGoertzelBins];
     ResonatePortable(t.coefficient, x, n, first, second);
@@ -71,7 +71,7 @@ void BlockPortable(const sGoertzelTables& t, const float* x, int n, float* re, f
 
 }  // namespace goertzel_kernels
 
-void GoertzelBlock(const sGoertzelTables& t, const float* x, int n, float* re, float* im)
+void GoertzelBlock(sGoertzelTables& t, const float* x, int n, float* re, float* im)
 {
     // The one processor check of every kernel family, so that the tests'
     // switch to the portable kernels covers both.

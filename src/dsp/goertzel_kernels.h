@@ -14,13 +14,27 @@ namespace dtmf {
 // Bins of a bank: one AVX2 register holds four.
 constexpr int kGoertzelBins = 16;
 
-// A bank's tables as one block reads them (cGoertzelBank's members), and
-// its running phase, which each block steps on.
+// A bank's tables, one value per bin, and its running phase, which each
+// block steps on: held in one object, so that a block reads them all at
+// fixed offsets from one address.
 struct sGoertzelTables {
-    double scale;  // 2 / n for blocks of n samples
-    const float* coefficient;
-    const double *cosine, *sine, *shiftRe, *shiftIm, *meanRe, *meanIm, *stepRe, *stepIm;
-    double *phaseRe, *phaseIm;
+    double scale = 0.0;                      // amplitude per unit of a bin's sum: 2 / n for blocks of n samples
+    float coefficient[kGoertzelBins] = {};   // 2 cos w
+    double cosine[kGoertzelBins] = {};
+    double sine[kGoertzelBins] = {};
+    // The first half's output turned to the block's end, e^{jw(N - h)}.
+    double shiftRe[kGoertzelBins] = {};
+    double shiftIm[kGoertzelBins] = {};
+    // The block's mean seen by each bin: sum_n e^{-jwn} moved to the
+    // resonator's reference, per unit of mean.
+    double meanRe[kGoertzelBins] = {};
+    double meanIm[kGoertzelBins] = {};
+    // The step e^{-jwN} from block to block, and e^{-jw(n0 + N - 1)} for the
+    // current block starting at n0.
+    double stepRe[kGoertzelBins] = {};
+    double stepIm[kGoertzelBins] = {};
+    double phaseRe[kGoertzelBins] = {};
+    double phaseIm[kGoertzelBins] = {};
 };
 
 namespace goertzel_kernels {
@@ -44,12 +58,12 @@ double BlockSumAvx2(const float* x, int n);
 // the next block. Element-wise double arithmetic without contraction: the
 // AVX2 block, which keeps the resonators' values in registers and sums the
 // block beside them, gives the portable block's bits.
-void BlockPortable(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
-void BlockAvx2(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
+void BlockPortable(sGoertzelTables& t, const float* x, int n, float* re, float* im);
+void BlockAvx2(sGoertzelTables& t, const float* x, int n, float* re, float* im);
 }  // namespace goertzel_kernels
 
 // The block this processor runs best.
-void GoertzelBlock(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
+void GoertzelBlock(sGoertzelTables& t, const float* x, int n, float* re, float* im);
 
 }  // namespace dtmf
 

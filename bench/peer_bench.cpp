@@ -2,9 +2,10 @@
 // The coder's throughput, the telephone receiver (DTMF_OPTION_TELEPHONE) on
 // the decoder's 44100 Hz stereo stream and, when SpanDSP is installed, its
 // DTMF receiver and generator on the same content at their native 8000 Hz
-// mono, the telephone receiver on that same 8000 Hz mono content, plus
-// SpanDSP's receiver behind the resampling from 44100 Hz stereo that its
-// user must pay (libsoxr). Same units as the decoder rows (see decoder_bench.cpp for
+// mono, the telephone receiver on that same 8000 Hz mono content, both
+// receivers on a call that is mostly speech and silence with a few keys
+// (bench_stream.h's CallStream8k), plus SpanDSP's receiver behind the
+// resampling from 44100 Hz stereo that its user must pay (libsoxr). Same units as the decoder rows (see decoder_bench.cpp for
 // the command): samples per CPU second, real-time factor, real-time
 // channels per core and cycles per sample.
 #include <benchmark/benchmark.h>

@@ -104,9 +104,24 @@ void BM_Throughput_Telephone_Stereo44k1(benchmark::State& state)
 }
 BENCHMARK(BM_Throughput_Telephone_Stereo44k1)->Unit(benchmark::kMillisecond);
 
+constexpr int kPeerRate = 8000;
+
+// The telephone receiver on a call: mostly speech and silence, a few keys
+// (bench_stream.h's CallStream8k), the work a media server does per call.
+void BM_Throughput_Telephone_Call8k(benchmark::State& state)
+{
+    const std::vector<int16_t> content = dtmf::bench::CallStream8k();
+    if (content.empty()) {
+        state.SkipWithError("no call stream: espeak-ng or sox was missing when dtmf_bench was built");
+        return;
+    }
+    const dtmf::bench::ModuleSession module;
+    RunTelephone(state, content.data(), static_cast<int32_t>(content.size()), kPeerRate, true);
+}
+BENCHMARK(BM_Throughput_Telephone_Call8k)->Unit(benchmark::kMillisecond);
+
 #if DTMF_BENCH_HAVE_SPANDSP
 
-constexpr int kPeerRate = 8000;
 constexpr int kPeerChunk = kPeerRate / 100;  // 10 ms
 
 // The decoder's stream as the peer sees it: the difference of the two
@@ -183,8 +198,7 @@ void BM_Throughput_Telephone_Mono8k(benchmark::State& state)
 }
 BENCHMARK(BM_Throughput_Telephone_Mono8k)->Unit(benchmark::kMillisecond);
 
-// Both receivers on a call: mostly speech and silence, a few keys
-// (bench_stream.h's CallStream8k), the work a media server does per call.
+// SpanDSP's receiver on BM_Throughput_Telephone_Call8k's call.
 void BM_Throughput_SpanDSP_Call8k(benchmark::State& state)
 {
     const std::vector<int16_t> content = dtmf::bench::CallStream8k();
@@ -195,18 +209,6 @@ void BM_Throughput_SpanDSP_Call8k(benchmark::State& state)
     RunSpanDsp(state, content);
 }
 BENCHMARK(BM_Throughput_SpanDSP_Call8k)->Unit(benchmark::kMillisecond);
-
-void BM_Throughput_Telephone_Call8k(benchmark::State& state)
-{
-    const std::vector<int16_t> content = dtmf::bench::CallStream8k();
-    if (content.empty()) {
-        state.SkipWithError("no call stream: espeak-ng or sox was missing when dtmf_bench was built");
-        return;
-    }
-    const dtmf::bench::ModuleSession module;
-    RunTelephone(state, content.data(), static_cast<int32_t>(content.size()), kPeerRate, true);
-}
-BENCHMARK(BM_Throughput_Telephone_Call8k)->Unit(benchmark::kMillisecond);
 
 // SpanDSP's generator: the stream's digits at the same timing.
 void BM_Throughput_SpanDSP_Tx8k(benchmark::State& state)

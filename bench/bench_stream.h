@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -97,6 +99,66 @@ inline std::vector<uint8_t> Channel0Words(const Stream& s)
         std::memcpy(&words[i * width], &s.words[2 * i * width], width);
     return words;
 }
+
+// A call as a media server hears it, at 8000 Hz mono in 16 bits: mostly
+// speech and silence with a few keys. Speech from espeak-ng, rendered at
+// build time (bench/CMakeLists.txt) at 8000 Hz with its peak at -6 dBFS;
+// the far party, then silence, four keys, silence, the near party 6 dB
+// quieter, silence and one key; keys of 80 ms with 80 ms between them at
+// -15 dBFS per tone, noise at -60 dBFS RMS under everything. Empty when the
+// speech was not rendered (espeak-ng or sox missing at build time).
+inline std::vector<int16_t> CallStream8k()
+{
+    std::vector<int16_t> out;
+#ifdef DTMF_BENCH_CALL_SPEECH
+    std::vector<int16_t> speech;
+    if (FILE* f = std::fopen(DTMF_BENCH_CALL_SPEECH, "rb")) {
+        int16_t buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, sizeof buffer[0], 4096, f)) > 0;)
+            speech.insert(speech.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    if (speech.empty()) return out;
+    constexpr int kRate = 8000;
+    std::vector<double> x;
+    const auto silence = [&](double seconds) { x.resize(x.size() + static_cast<std::size_t>(seconds * kRate), 0.0); };
+    const auto talk = [&](double gain) {
+        for (const int16_t v : speech) x.push_back(gain * v / 32768.0);
+    };
+    const auto keys = [&](const char* digits) {
+        static const char kKeypad[] = "123A456B789C*0#D";
+        static const double kLow[] = {697.0, 770.0, 852.0, 941.0}, kHigh[] = {1209.0, 1336.0, 1477.0, 1633.0};
+        const double amplitude = std::pow(10.0, -15.0 / 20.0);
+        for (const char* d = digits; *d; ++d) {
+            const int at = static_cast<int>(std::strchr(kKeypad, *d) - kKeypad);
+            for (int n = 0; n < kRate * 80 / 1000; ++n) {
+                const double t = static_cast<double>(n) / kRate;
+                x.push_back(amplitude * (std::sin(6.283185307179586 * kLow[at / 4] * t) +
+                                         std::sin(6.283185307179586 * kHigh[at % 4] * t)));
+            }
+            silence(0.08);
+        }
+    };
+    talk(1.0);
+    silence(3.0);
+    keys("1234");
+    silence(2.0);
+    talk(0.5);
+    silence(4.0);
+    keys("#");
+    silence(1.0);
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, std::pow(10.0, -60.0 / 20.0));
+    out.reserve(x.size());
+    for (const double v : x) {
+        const double w = std::round((v + noise(random)) * 32767.0);
+        out.push_back(static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, w))));
+    }
+#endif
+    return out;
+}
+// The keys CallStream8k carries.
+constexpr int kCallStreamKeys = 5;
 
 inline double ThreadCpuSeconds()
 {

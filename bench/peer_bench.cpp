@@ -2,9 +2,10 @@
 // The coder's throughput, the telephone receiver (DTMF_OPTION_TELEPHONE) on
 // the decoder's 44100 Hz stereo stream and, when SpanDSP is installed, its
 // DTMF receiver and generator on the same content at their native 8000 Hz
-// mono, the telephone receiver on that same 8000 Hz mono content, plus
-// SpanDSP's receiver behind the resampling from 44100 Hz stereo that its
-// user must pay (libsoxr). Same units as the decoder rows (see decoder_bench.cpp for
+// mono, the telephone receiver on that same 8000 Hz mono content, both
+// receivers on a call that is mostly speech and silence with a few keys
+// (bench_stream.h's CallStream8k), plus SpanDSP's receiver behind the
+// resampling from 44100 Hz stereo that its user must pay (libsoxr). Same units as the decoder rows (see decoder_bench.cpp for
 // the command): samples per CPU second, real-time factor, real-time
 // channels per core and cycles per sample.
 #include <benchmark/benchmark.h>
@@ -103,9 +104,24 @@ void BM_Throughput_Telephone_Stereo44k1(benchmark::State& state)
 }
 BENCHMARK(BM_Throughput_Telephone_Stereo44k1)->Unit(benchmark::kMillisecond);
 
+constexpr int kPeerRate = 8000;
+
+// The telephone receiver on a call: mostly speech and silence, a few keys
+// (bench_stream.h's CallStream8k), the work a media server does per call.
+void BM_Throughput_Telephone_Call8k(benchmark::State& state)
+{
+    const std::vector<int16_t> content = dtmf::bench::CallStream8k();
+    if (content.empty()) {
+        state.SkipWithError("no call stream: espeak-ng or sox was missing when dtmf_bench was built");
+        return;
+    }
+    const dtmf::bench::ModuleSession module;
+    RunTelephone(state, content.data(), static_cast<int32_t>(content.size()), kPeerRate, true);
+}
+BENCHMARK(BM_Throughput_Telephone_Call8k)->Unit(benchmark::kMillisecond);
+
 #if DTMF_BENCH_HAVE_SPANDSP
 
-constexpr int kPeerRate = 8000;
 constexpr int kPeerChunk = kPeerRate / 100;  // 10 ms
 
 // The decoder's stream as the peer sees it: the difference of the two
@@ -148,10 +164,9 @@ int CountDigits(dtmf_rx_state_t* rx)
     return static_cast<int>(dtmf_rx_get(rx, digits, sizeof digits - 1));
 }
 
-// SpanDSP's receiver at its native rate, fed in 10 ms chunks.
-void BM_Throughput_SpanDSP_Rx8k(benchmark::State& state)
+// SpanDSP's receiver at its native rate over content, fed in 10 ms chunks.
+void RunSpanDsp(benchmark::State& state, const std::vector<int16_t>& content)
 {
-    const std::vector<int16_t> content = PeerContent();
     const int total = static_cast<int>(content.size());
     int detected = 0;
     double cpu = 0.0;
@@ -169,6 +184,8 @@ void BM_Throughput_SpanDSP_Rx8k(benchmark::State& state)
     dtmf::bench::ReportThroughput(state, total, kPeerRate, cpu, "samples_per_s");
     state.counters["symbols"] = detected;
 }
+
+void BM_Throughput_SpanDSP_Rx8k(benchmark::State& state) { RunSpanDsp(state, PeerContent()); }
 BENCHMARK(BM_Throughput_SpanDSP_Rx8k)->Unit(benchmark::kMillisecond);
 
 // The telephone receiver on the content of BM_Throughput_SpanDSP_Rx8k, as
@@ -180,6 +197,18 @@ void BM_Throughput_Telephone_Mono8k(benchmark::State& state)
     RunTelephone(state, content.data(), static_cast<int32_t>(content.size()), kPeerRate, true);
 }
 BENCHMARK(BM_Throughput_Telephone_Mono8k)->Unit(benchmark::kMillisecond);
+
+// SpanDSP's receiver on BM_Throughput_Telephone_Call8k's call.
+void BM_Throughput_SpanDSP_Call8k(benchmark::State& state)
+{
+    const std::vector<int16_t> content = dtmf::bench::CallStream8k();
+    if (content.empty()) {
+        state.SkipWithError("no call stream: espeak-ng or sox was missing when dtmf_bench was built");
+        return;
+    }
+    RunSpanDsp(state, content);
+}
+BENCHMARK(BM_Throughput_SpanDSP_Call8k)->Unit(benchmark::kMillisecond);
 
 // SpanDSP's generator: the stream's digits at the same timing.
 void BM_Throughput_SpanDSP_Tx8k(benchmark::State& state)

@@ -15,7 +15,10 @@ in CPU seconds of every process of the command, best of several runs:
 and `dtmf detect -j N` over N copies of the 44100 Hz mono file. Every run's
 symbols are counted, so that no side is timed doing nothing. Writes
 docs/performance.md and docs/performance.png, with the decoder's and the
-kernels' rows of dtmf_bench and the machine they ran on.
+kernels' rows of dtmf_bench, the telephone receiver against SpanDSP's
+dtmf_rx at 8000 Hz in one dtmf_bench run (the benchmark stream and a call
+of speech and silence with a few keys), where the telephone receiver's time
+goes on each (perf), and the machine they ran on.
 
   /usr/bin/python3 bench/pipeline/run.py [--build build] [--runs 5] [--work DIR] [--bench-cpu 13]
 """
@@ -219,6 +222,71 @@ def bench_rows(bench, cpu=None):
     return [(name, key, best[(name, key)]) for name, key in order]
 
 
+# The telephone receiver against SpanDSP in one dtmf_bench run: stream,
+# the telephone row, SpanDSP's row, what SpanDSP's cycles over ours must
+# reach.
+PEER_ROWS = [
+    ("benchmark stream (keys, pauses, a second of silence)", "BM_Throughput_Telephone_Mono8k",
+     "BM_Throughput_SpanDSP_Rx8k", 1.5),
+    ("call (speech and silence, five keys)", "BM_Throughput_Telephone_Call8k", "BM_Throughput_SpanDSP_Call8k", 3.0),
+]
+# Where the telephone receiver's time goes, by function name.
+PARTS = [
+    ("Goertzel bank", r"goertzel|GoertzelBlock|cGoertzelBank"),
+    ("window analysis", r"cToneWindow::(Analyse|Zoom|Coherence|KeySums|ZoomAll)|zoom_kernels|ZoomHalves|KeyPowers|"
+                        r"__logf|__expf|BlockBandPower"),
+    ("dial tone", r"FitDialTone|RemoveDialTone|__sincos"),
+    ("input conversion", r"telephone_input|ConvertTelephoneInput"),
+    ("tracking and the rest of the receiver", r"cTelephoneReceiver|cTelephoneDecoder|DTMF_Decoder"),
+]
+
+
+def peer_rows(bench, cpu=None):
+    """Best cycles per sample and symbols of each PEER_ROWS row, in one dtmf_bench run."""
+    pin = ["taskset", "-c", str(cpu)] if cpu is not None else []
+    names = [r for _, ours, theirs, _ in PEER_ROWS for r in (ours, theirs)]
+    out = subprocess.run(pin + [bench, "--benchmark_filter=^(%s)$" % "|".join(names),
+                                "--benchmark_repetitions=%d" % BENCH_REPETITIONS, "--benchmark_format=json"],
+                         check=True, stdout=subprocess.PIPE).stdout
+    best = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("run_type") == "aggregate" or "cycles" not in b:
+            continue
+        cycles, symbols = best.get(b["run_name"], (float("inf"), 0))
+        best[b["run_name"]] = (min(cycles, b["cycles"]), int(b.get("symbols", 0)))
+    return best
+
+
+def peer_profile(bench, work):
+    """Shares of the telephone rows' samples by PARTS (perf, -e cpu-clock); None without perf."""
+    if not shutil.which("perf"):
+        return None
+    data = os.path.join(work, "perf-peer.data")
+    shares = {}
+    for _, ours, _, _ in PEER_ROWS:
+        try:
+            run(["perf", "record", "-q", "-e", "cpu-clock", "-o", data, bench, "--benchmark_filter=^%s$" % ours,
+                 "--benchmark_min_time=2"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            out = subprocess.run(["perf", "report", "-i", data, "--stdio", "-q", "--sort", "symbol"], check=True,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
+        except (subprocess.CalledProcessError, OSError):
+            return None
+        rows, total = {}, 0.0
+        for line in out.splitlines():
+            m = re.match(r"\s*([\d.]+)%\s+\[[.k]\]\s+(.*)$", line)
+            if not m:
+                continue
+            share, symbol = float(m.group(1)), m.group(2)
+            if "dtmf::bench" in symbol or "benchmark::" in symbol or "mersenne" in symbol:
+                continue  # the benchmark's own work: the stream and the clock
+            part = next((name for name, pattern in PARTS if re.search(pattern, symbol)), "other")
+            rows[part] = rows.get(part, 0.0) + share
+            total += share
+        shares[ours] = {k: 100.0 * v / total for k, v in rows.items()} if total else {}
+    os.remove(data)
+    return shares
+
+
 def plot(results, path):
     import matplotlib
     matplotlib.use("Agg")
@@ -300,15 +368,19 @@ def main():
               file=sys.stderr)
 
     shares = profile(dtmf, files, args.work)
-    rows = [] if args.skip_bench else bench_rows(os.path.join(args.build, "bin", "dtmf_bench"), args.bench_cpu)
+    bench = os.path.join(args.build, "bin", "dtmf_bench")
+    rows = [] if args.skip_bench else bench_rows(bench, args.bench_cpu)
+    peers = {} if args.skip_bench else peer_rows(bench, args.bench_cpu)
+    peer_shares = None if args.skip_bench else peer_profile(bench, args.work)
     model, cores, nproc = machine()
     os.makedirs(args.docs, exist_ok=True)
     plot(results, os.path.join(args.docs, "performance.png"))
     write_doc(os.path.join(args.docs, "performance.md"), results, jobs, shares, rows, symbols, model, cores, nproc,
-              args.runs, args.bench_cpu)
+              args.runs, args.bench_cpu, peers, peer_shares)
 
 
-def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, runs, bench_cpu=None):
+def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, runs, bench_cpu=None, peers=None,
+              peer_shares=None):
     L = []
     L.append("# Performance\n")
     L.append("Measured on %s, %d cores (`nproc` %d), with other work on the machine. Written by "
@@ -359,13 +431,42 @@ def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, r
     for n, cpu, wall, found, load in jobs:
         L.append("| %d | %d | %.2f | %.2f | %d | %.1f / %.1f | %.2f |" % (n, n * FILES_PER_JOB, wall, cpu, found,
                                                                      load[0], load[1], base_wall / wall))
+    pin = "taskset -c %d " % bench_cpu if bench_cpu is not None else ""
+    if peers and all(ours in peers and theirs in peers for _, ours, theirs, _ in PEER_ROWS):
+        L.append("\n## The telephone receiver against SpanDSP at 8 kHz\n")
+        L.append("One run of `%sbuild/bin/dtmf_bench --benchmark_filter='^(%s)$' --benchmark_repetitions=%d` "
+                 "(best of the repetitions): both receivers fed 10 ms chunks of 16-bit mono words at 8000 Hz. "
+                 "The benchmark stream is the decoder rows' keys, pauses and second of silence (bench_stream.h); "
+                 "the call is %s: espeak-ng speech rendered when dtmf_bench is built, silence, and five keys of "
+                 "80 ms (`CallStream8k`). Cycles per sample at the measured core clock.\n"
+                 % (pin, "|".join(r for _, a, b, _ in PEER_ROWS for r in (a, b)), BENCH_REPETITIONS,
+                    "mostly speech and silence"))
+        L.append("| stream | telephone receiver cycles (symbols) | SpanDSP dtmf_rx cycles (symbols) | "
+                 "SpanDSP / telephone | goal |")
+        L.append("|---|---|---|---|---|")
+        for label, ours, theirs, goal in PEER_ROWS:
+            a, b = peers[ours], peers[theirs]
+            L.append("| %s | %.2f (%d) | %.2f (%d) | %.2f | ≥ %.1f |" % (label, a[0], a[1], b[0], b[1], b[0] / a[0],
+                                                                       goal))
+        if peer_shares:
+            L.append("\nWhere the telephone receiver's time goes in those rows, share of its samples under "
+                     "`perf record -e cpu-clock` (`perf report --sort symbol`, the benchmark's own work left "
+                     "out), by function: the bank is `src/dsp/goertzel_*`, the window analysis "
+                     "`cToneWindow::Analyse` with the zoom kernels (`src/dsp/zoom_kernels*`), the dial tone its "
+                     "canceller (`FitDialTone`, `RemoveDialTone` and their sines).\n")
+            parts = [name for name, _ in PARTS] + ["other"]
+            L.append("| stream | " + " | ".join(parts) + " |")
+            L.append("|---" * (len(parts) + 1) + "|")
+            for label, ours, _, _ in PEER_ROWS:
+                L.append("| %s | " % label + " | ".join("%.0f %%" % peer_shares[ours].get(p, 0.0) for p in parts) +
+                         " |")
     if rows:
         L.append("\n## The decoder and its kernels\n")
         L.append("`%sbuild/bin/dtmf_bench --benchmark_filter='Throughput_Decoder|Throughput_CoreClock|FirKernel' "
                  "--benchmark_repetitions=%d` (best of the repetitions). `cycles` is per sample pair (per sample with "
                  "input:2, mono words) at the measured core clock; input:0 stereo, input:1 channel 1 all "
                  "zeros, input:2 mono words. `macs_per_cycle` is the FIR kernels' multiply-adds per cycle.\n"
-                 % ("taskset -c %d " % bench_cpu if bench_cpu is not None else "", BENCH_REPETITIONS))
+                 % (pin, BENCH_REPETITIONS))
         L.append("| row | figure | value |")
         L.append("|---|---|---|")
         for name, key, value in rows:

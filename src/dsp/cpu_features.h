@@ -1,8 +1,8 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // Which instruction set the kernels run: decided once from the processor,
-// for every family of kernels alike (the FIR sums, their history writers,
-// the Goertzel loops), so that a test can switch all of them to the
-// portable code at once.
+// for every family of kernels alike (the FIR sums and history writers, the
+// input conversions, the Goertzel loops, the window analysis's zoom), so
+// that a test can switch all of them to the portable code at once.
 #ifndef DTMF_DSP_CPU_FEATURES_H
 #define DTMF_DSP_CPU_FEATURES_H
 
@@ -15,6 +15,17 @@
 #define DTMF_HAVE_AVX2_FMA_KERNELS 0
 #endif
 
+// Each kernel family has a portable file and an _avx2.cpp file whose
+// functions carry this attribute, and its callers choose between them with
+// UseAvx2FmaKernels(). The instruction set is the function's, not the
+// file's: inline code the file shares with others through headers stays
+// portable (a copy compiled for AVX2 could otherwise be the one the linker
+// keeps), and one build runs on any x86-64. Where the variants are not
+// built the _avx2.cpp functions run the portable ones.
+#if DTMF_HAVE_AVX2_FMA_KERNELS
+#define DTMF_TARGET_AVX2_FMA __attribute__((target("avx2,fma")))
+#endif
+
 namespace dtmf {
 
 // True when this build has the AVX2/FMA kernels, the processor runs them and
@@ -22,8 +33,7 @@ namespace dtmf {
 // have run it reads false, and the portable kernels (same results) run.
 bool UseAvx2FmaKernels();
 
-// Test seam: the portable kernels (and histories laid out for them) even
-// where AVX2/FMA is available, so that both paths are tested on one machine;
+// Test seam: the portable kernels even where AVX2/FMA is available, so that both paths are tested on one machine;
 // false returns to what the processor offers. Results are the same either
 // way, and objects made under one setting work under the other.
 namespace kernels_testing {

@@ -13,11 +13,6 @@ namespace {
 // history is moved back only every dozen calls or so of a decoder frame
 // (36 columns), for 3 KB more per row.
 constexpr int32_t kSpareColumns = 512;
-// Whether the rows are kept with aligned copies where the AVX2 kernels run.
-// Each input is read by only taps / factor sums, so storing it in every copy
-// costs about what the aligned reads save.
-constexpr bool kDecimatorCopies = false;
-
 int32_t CeilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }
 }  // namespace
 
@@ -29,15 +24,13 @@ int cFirDecimator::Init(int16_t taps, const float* coefficients, int16_t factor,
     // Output m reads back to column m - ceil((taps - 1) / factor).
     const int32_t history = CeilDiv(taps - 1, factor);
     const int32_t length = history + CeilDiv(maxInput, factor) + kSpareColumns + kFirLanes;
-    const bool copies = kDecimatorCopies && FirUseCopies();
-    const std::ptrdiff_t stride = FirRowDoubles(length, copies);
+    const std::ptrdiff_t stride = FirRowDoubles(length);
     m_pDelayLine = AllocateArray<double>(FirAllocation(stride * factor));
     if (!m_pDelayLine) {
         Free();
         return 0;
     }
     m_pRows = FirAlign(m_pDelayLine.get());
-    m_nCopyStride = FirCopyStride(length, copies);
     m_nRowLength = length;
     m_nTaps = taps;
     m_nFactor = factor;
@@ -72,7 +65,7 @@ void cFirDecimator::MakeRoom(int16_t count)
     // The current column too: its first rows may already hold samples.
     const std::ptrdiff_t kept = m_nHistoryColumns + 1;
     for (int32_t r = 0; r < m_nFactor; ++r)
-        FirMoveBack(m_pRows + static_cast<std::ptrdiff_t>(r) * m_nRowStride, m_nCopyStride, from, kept);
+        FirMoveBack(m_pRows + static_cast<std::ptrdiff_t>(r) * m_nRowStride, from, kept);
     m_nColumn = m_nHistoryColumns;
 }
 
@@ -94,7 +87,7 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
         // The zero history, and the current column whose first rows count
         // as this phase's earlier inputs, at the start of the rows.
         for (int32_t r = 0; r < m_nFactor; ++r)
-            FirZero(m_pRows + static_cast<std::ptrdiff_t>(r) * m_nRowStride, m_nCopyStride, m_nHistoryColumns + 1);
+            FirZero(m_pRows + static_cast<std::ptrdiff_t>(r) * m_nRowStride, m_nHistoryColumns + 1);
         m_nColumn = m_nHistoryColumns;
         m_bHistoryPending = false;
     }
@@ -102,7 +95,6 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
 
     double* const rows = m_pRows;
     const std::ptrdiff_t stride = m_nRowStride;
-    const std::ptrdiff_t copyStride = m_nCopyStride;
     const int32_t factor = m_nFactor;
     // The input that falls on phase 0 makes the output of its column.
     const int32_t firstOutput = (m_nPhase == 0) ? m_nColumn : m_nColumn + 1;
@@ -113,12 +105,12 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
         // Whole groups of factor inputs, one column each, written row by row
         // so that each row is one contiguous run.
         const int32_t groups = count / factor;
-        FirWriteRows(rows + column, stride, copyStride, factor, input, groups);
+        FirWriteRows(rows + column, stride, factor, input, groups);
         column += groups;
         i = groups * factor;
     }
     for (; i < count; ++i) {
-        FirWrite(rows + phase * stride + column, copyStride, input + i, 1, 1);
+        FirWrite(rows + phase * stride + column, input + i, 1, 1);
         if (++phase == factor) {
             phase = 0;
             ++column;
@@ -134,10 +126,9 @@ int16_t cFirDecimator::Processing(const float* input, int16_t count)
     for (int32_t done = 0; done < produced;) {
         const int32_t n = std::min<int32_t>(kFirPassOutputs, produced - done);
         if (m_pDoubleCoefficients != nullptr)
-            FirSumsPolyphase(m_pDoubleCoefficients, m_nTaps, factor, rows, stride, copyStride, firstOutput + done, n,
-                             sums);
+            FirSumsPolyphase(m_pDoubleCoefficients, m_nTaps, factor, rows, stride, firstOutput + done, n, sums);
         else
-            FirSumsPolyphase(m_pCoefficients, m_nTaps, factor, rows, stride, copyStride, firstOutput + done, n, sums);
+            FirSumsPolyphase(m_pCoefficients, m_nTaps, factor, rows, stride, firstOutput + done, n, sums);
         FirRoundToFloats(sums, n, out + done);
         done += n;
     }
@@ -181,7 +172,6 @@ void cFirDecimator::Free()
     m_nHistoryColumns = 0;
     m_nColumn = 0;
     m_pRows = nullptr;
-    m_nCopyStride = 0;
     m_nZeroRun = 0;
     m_bHistoryPending = false;
 }

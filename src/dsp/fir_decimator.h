@@ -70,12 +70,11 @@ private:
     int16_t m_nFactor = 0;
     int16_t m_nPhase = 0;
     std::unique_ptr<float[]> m_pOutput;
-    int32_t m_nRowStride = 0;      // doubles from one row to the next, copies included
-    int32_t m_nRowLength = 0;      // logical slots of a row
+    int32_t m_nRowStride = 0;      // doubles from one row to the next
+    int32_t m_nRowLength = 0;      // slots of a row
     int32_t m_nHistoryColumns = 0;
     int32_t m_nColumn = 0;
     double* m_pRows = nullptr;     // aligned view of m_pDelayLine
-    std::ptrdiff_t m_nCopyStride = 0;
     // Zero samples at the end of the stream so far, counted up to the taps:
     // from taps - 1 on, the history every next output reads is zero.
     int32_t m_nZeroRun = 0;

@@ -19,15 +19,15 @@ namespace fir_kernels {
 // One pass of B vectors of outputs (B = 1 .. kFirMaxGroups), from the
 // column at p0 on.
 template <typename T>
-using BlockFunction = void (*)(const T* c, int taps, int factor, std::ptrdiff_t stride, std::ptrdiff_t copyStride,
-                               const double* p0, double* out);
+using BlockFunction = void (*)(const T* c, int taps, int factor, std::ptrdiff_t stride, const double* p0,
+                               double* out);
 
 // Splits the outputs into passes of at most kFirMaxGroups vectors, as even
 // as possible, so that no pass is left with too few independent sums to
 // hide the latency of the additions; blocks[B - 1] computes B vectors.
 template <typename T>
 void RunPasses(const BlockFunction<T>* blocks, const T* c, int taps, int factor, const double* rows,
-               std::ptrdiff_t stride, std::ptrdiff_t copyStride, int column, int count, double* out)
+               std::ptrdiff_t stride, int column, int count, double* out)
 {
     const int groups = (count + kFirLanes - 1) / kFirLanes;
     int done = 0;
@@ -36,46 +36,37 @@ void RunPasses(const BlockFunction<T>* blocks, const T* c, int taps, int factor,
         const int passes = (left + kFirMaxGroups - 1) / kFirMaxGroups;
         // One pass is the common case (a frame's 36 outputs): no division.
         const int size = passes == 1 ? left : (left + passes - 1) / passes;
-        blocks[size - 1](c, taps, factor, stride, copyStride, rows + column + kLaneStride * done,
-                         out + kLaneStride * done);
+        blocks[size - 1](c, taps, factor, stride, rows + column + kLaneStride * done, out + kLaneStride * done);
         done += size;
     }
 }
 
-// The copy of a row that holds the four samples from p on at an aligned
-// address: copy s has logical slot i at i + s * (copyStride + 1).
-inline const double* AlignedCopy(const double* p, std::ptrdiff_t copyStride)
-{
-    const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>((0u - (reinterpret_cast<std::uintptr_t>(p) >> 3)) & 3u);
-    return p + shift * (copyStride + 1);
-}
-
-// FirSumsPolyphase's contract, each variant on its own. The portable ones
-// read the logical rows (copy 0) whether or not there are copies.
-void PolyphasePortable(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                       std::ptrdiff_t copyStride, int column, int count, double* out);
-void PolyphasePortable(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                       std::ptrdiff_t copyStride, int column, int count, double* out);
+// FirSumsPolyphase's contract, each variant on its own.
+void PolyphasePortable(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
+                       int count, double* out);
+void PolyphasePortable(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
+                       int count, double* out);
 // FirWrite's contract in plain C++.
-void WritePortable(double* at, std::ptrdiff_t copyStride, const float* in, int n, std::ptrdiff_t step);
+void WritePortable(double* at, const float* in, int n, std::ptrdiff_t step);
 // FirRoundToFloats' contract in plain C++.
 void RoundPortable(const double* in, int n, float* out);
+// FirAllZero's contract in plain C++.
+bool AllZeroPortable(const float* x, int n);
 
-#if DTMF_HAVE_AVX2_FMA_KERNELS
-// Only where UseAvx2FmaKernels() is true.
-void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                      std::ptrdiff_t copyStride, int column, int count, double* out);
-void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                      std::ptrdiff_t copyStride, int column, int count, double* out);
-// FirWrite of n contiguous samples into a row without copies.
+// Only where UseAvx2FmaKernels() is true (elsewhere they fall back to the
+// portable variants).
+void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
+                   int count, double* out);
+void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
+                   int count, double* out);
+// FirWrite of n contiguous samples.
 void WriteAvx2(double* at, const float* in, int n);
-// FirWrite of n contiguous samples into a row and its three copies.
-void WriteCopiesAvx2(double* at, std::ptrdiff_t copyStride, const float* in, int n);
 // FirRoundToFloats four at a time.
 void RoundAvx2(const double* in, int n, float* out);
-// FirWriteRows for factor 4 without copies: a 4 x 4 transpose per four groups.
+// FirWriteRows for factor 4: a 4 x 4 transpose per four groups.
 void WriteRows4Avx2(double* rows, std::ptrdiff_t stride, const float* in, int groups);
-#endif
+// FirAllZero eight samples at a time.
+bool AllZeroAvx2(const float* x, int n);
 
 }  // namespace fir_kernels
 }  // namespace dtmf

@@ -20,14 +20,10 @@
 // A vector of four samples that starts anywhere is one unaligned load, and
 // three in eight of those cross a cache line and cost two. With one load per
 // multiply-add the loads, not the two multiply-add units, would set the
-// pace. The AVX2 kernels for rows of plain doubles therefore let two groups
-// of outputs share each load: group 2p + 1 reads at tap u + kFirLanes *
-// factor the vector group 2p reads at tap u, so it runs that many taps ahead
-// (each sum still in tap order). A row may instead be kept in kFirCopies
-// copies, copy s shifted by s slots, so that every vector is read aligned
-// from one of them (FirWrite stores each sample in all copies, the kernels
-// pick the copy from the address); the shared loads are as fast without the
-// writes, so the blocks no longer ask for copies (FirUseCopies).
+// pace. The AVX2 kernels therefore let two groups of outputs share each
+// load: group 2p + 1 reads at tap u + kFirLanes * factor the vector group
+// 2p reads at tap u, so it runs that many taps ahead (each sum still in tap
+// order).
 #ifndef DTMF_DSP_FIR_KERNELS_H
 #define DTMF_DSP_FIR_KERNELS_H
 
@@ -54,55 +50,40 @@ inline int FirPaddedCount(int count)
     return (count + kFirLanes - 1) / kFirLanes * kFirLanes;
 }
 
-// ---- history rows and their copies ----
+// ---- history rows ----
 
-constexpr int kFirCopies = 4;
-
-// Whether new rows are laid out with copies: no longer, the kernels that
-// share their unaligned loads read plain rows as fast. Kept as the one
-// switch for the blocks, with the copies' layout, writers and kernels.
-bool FirUseCopies();
-// The distance between two copies of a row of length logical slots (the
-// length plus the shift, rounded to whole vectors), or 0 without copies.
-std::ptrdiff_t FirCopyStride(std::ptrdiff_t length, bool copies);
-// Doubles a row of length slots takes, copies included, a whole number of
-// vectors so that consecutive rows stay aligned.
-std::ptrdiff_t FirRowDoubles(std::ptrdiff_t length, bool copies);
+// Doubles a row of length slots takes, a whole number of vectors so that
+// consecutive rows stay aligned.
+std::ptrdiff_t FirRowDoubles(std::ptrdiff_t length);
 // Doubles to allocate for rows doubles of rows and FirAlign's slack.
 inline std::size_t FirAllocation(std::ptrdiff_t rows) { return static_cast<std::size_t>(rows) + kFirLanes; }
 // The first 32-byte aligned slot of an allocation made with FirAllocation.
 double* FirAlign(double* allocation);
-// Stores n samples, in[0], in[step], ..., at logical slots at[0 .. n - 1] of
-// a row and of its copies.
-void FirWrite(double* at, std::ptrdiff_t copyStride, const float* in, int n, std::ptrdiff_t step);
+// Stores n samples, in[0], in[step], ..., at slots at[0 .. n - 1] of a row.
+void FirWrite(double* at, const float* in, int n, std::ptrdiff_t step);
 // Stores groups whole groups of factor inputs, one column of the factor
 // rows (stride doubles apart) each: input factor * g + r goes to row r, slot
 // g.
-void FirWriteRows(double* rows, std::ptrdiff_t stride, std::ptrdiff_t copyStride, int factor, const float* in,
-                  int groups);
+void FirWriteRows(double* rows, std::ptrdiff_t stride, int factor, const float* in, int groups);
 // out[i] = the float nearest in[i], i = 0 .. n - 1. The vector variant
 // stores four floats at a time, so that a consumer loading them four at a
 // time reads each vector from one store (a load spanning several smaller
 // stores waits for them to reach the cache).
 void FirRoundToFloats(const double* in, int n, float* out);
-// Moves logical slots from .. from + n - 1 of a row (and its copies) to its
-// start.
-void FirMoveBack(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t from, std::ptrdiff_t n);
-// Sets logical slots 0 .. n - 1 of a row (and its copies) to zero.
-void FirZero(double* row, std::ptrdiff_t copyStride, std::ptrdiff_t n);
+// Moves slots from .. from + n - 1 of a row to its start.
+void FirMoveBack(double* row, std::ptrdiff_t from, std::ptrdiff_t n);
+// Sets slots 0 .. n - 1 of a row to zero.
+void FirZero(double* row, std::ptrdiff_t n);
 
 // ---- the sums ----
 
 // Single-rate sums over a linear history:
 //   out[m] = sum over j = 0..taps-1 of c[j] * newest[m - j],  m = 0..count-1.
-// Reads newest[1 - taps] up to newest[FirPaddedCount(count) - 1] (and their
-// copies, copyStride apart, if copyStride is not 0) and writes
+// Reads newest[1 - taps] up to newest[FirPaddedCount(count) - 1] and writes
 // out[0 .. FirPaddedCount(count) - 1].
-void FirSumsLinear(const float* c, int taps, const double* newest, std::ptrdiff_t copyStride, int count,
-                   double* out);
+void FirSumsLinear(const float* c, int taps, const double* newest, int count, double* out);
 // The same with the coefficients already in doubles (FirDoubleCoefficients).
-void FirSumsLinear(const double* c, int taps, const double* newest, std::ptrdiff_t copyStride, int count,
-                   double* out);
+void FirSumsLinear(const double* c, int taps, const double* newest, int count, double* out);
 
 // Decimating sums over a polyphase history of factor rows, stride doubles
 // apart: sample factor * k + r of the stream is rows[r * stride + k], and
@@ -111,12 +92,11 @@ void FirSumsLinear(const double* c, int taps, const double* newest, std::ptrdiff
 // Tap j = factor * q - r (0 <= r < factor) reads row r, column column + m - q.
 // Reads row r from column column - ceil((taps - 1) / factor) up to column
 // column + FirPaddedCount(count) - 1; writes out[0 .. FirPaddedCount(count) - 1].
-// With factor 1 this is FirSumsLinear on rows + column. Rows kept with
-// copies pass their copyStride (rows then 32-byte aligned), others 0.
-void FirSumsPolyphase(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                      std::ptrdiff_t copyStride, int column, int count, double* out);
-void FirSumsPolyphase(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                      std::ptrdiff_t copyStride, int column, int count, double* out);
+// With factor 1 this is FirSumsLinear on rows + column.
+void FirSumsPolyphase(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
+                      int count, double* out);
+void FirSumsPolyphase(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
+                      int count, double* out);
 
 // The first taps coefficients of c in doubles when c is one of the built-in
 // tables of coefficients.h, else null. Those tables are constant, so their
@@ -139,7 +119,7 @@ inline int32_t LinearHistoryLength(int taps)
 }
 // Makes room for n (at most kFirPassOutputs) new samples and returns the
 // slot the first of them goes to.
-int32_t LinearHistoryMakeRoom(double* line, std::ptrdiff_t copyStride, int taps, int32_t end, int n);
+int32_t LinearHistoryMakeRoom(double* line, int taps, int32_t end, int n);
 
 // True when every one of the n samples is +0 or -0. Stops at the first
 // other sample, so a live signal costs a few loads. A filter whose inputs

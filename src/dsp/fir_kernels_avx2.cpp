@@ -1,20 +1,20 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The AVX2/FMA variants of the FIR sums and history writers: one 4-lane
-// vector per group of outputs. Compiled with the target attribute, so one
-// build runs on any x86-64; fir_dispatch.cpp calls them only where the
-// processor has AVX2 and FMA. The product of a float coefficient and a float
+// vector per group of outputs. Their functions carry DTMF_TARGET_AVX2_FMA,
+// so one build runs on any x86-64; fir_dispatch.cpp calls them only where
+// the processor has AVX2 and FMA. The product of a float coefficient and a float
 // sample is exact in double, so a fused multiply-add rounds exactly where
 // multiply-then-add does: these give the portable variants' bits.
 #include "dsp/fir_kernel_variants.h"
 
 #if DTMF_HAVE_AVX2_FMA_KERNELS
-
 #include <immintrin.h>
-
-#define DTMF_TARGET_AVX2_FMA __attribute__((target("avx2,fma")))
+#endif
 
 namespace dtmf {
 namespace fir_kernels {
+
+#if DTMF_HAVE_AVX2_FMA_KERNELS
 
 namespace {
 
@@ -28,87 +28,33 @@ struct Avx2Acc {
 DTMF_TARGET_AVX2_FMA inline __m256d Broadcast(const float* c) { return _mm256_set1_pd(static_cast<double>(*c)); }
 DTMF_TARGET_AVX2_FMA inline __m256d Broadcast(const double* c) { return _mm256_broadcast_sd(c); }
 
-// One tap on every lane from an aligned vector of samples.
+// One tap on every lane.
 template <int B, typename T>
-DTMF_TARGET_AVX2_FMA inline void TapAligned(Avx2Acc<B>& acc, const double* aligned, const T* coefficient)
+DTMF_TARGET_AVX2_FMA inline void Tap(Avx2Acc<B>& acc, const double* x, const T* coefficient)
 {
     const __m256d k = Broadcast(coefficient);
 #pragma GCC unroll 16
-    for (int b = 0; b < B; ++b) acc.v[b] = _mm256_fmadd_pd(k, _mm256_load_pd(aligned + kLaneStride * b), acc.v[b]);
-}
-
-template <int B, bool kCopies, typename T>
-DTMF_TARGET_AVX2_FMA inline void Tap(Avx2Acc<B>& acc, const double* x, std::ptrdiff_t copyStride, const T* coefficient)
-{
-    const __m256d k = Broadcast(coefficient);
-    if (kCopies) {
-        const double* aligned = AlignedCopy(x, copyStride);
-#pragma GCC unroll 16
-        for (int b = 0; b < B; ++b)
-            acc.v[b] = _mm256_fmadd_pd(k, _mm256_load_pd(aligned + kLaneStride * b), acc.v[b]);
-    } else {
-#pragma GCC unroll 16
-        for (int b = 0; b < B; ++b)
-            acc.v[b] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kLaneStride * b), acc.v[b]);
-    }
+    for (int b = 0; b < B; ++b) acc.v[b] = _mm256_fmadd_pd(k, _mm256_loadu_pd(x + kLaneStride * b), acc.v[b]);
 }
 
 // The walk through the taps of fir_kernels.cpp's WalkTaps, written out: a
 // lambda would not carry the target attribute, and the intrinsics must be
 // inlined into it.
-template <int B, bool kCopies, typename T>
-DTMF_TARGET_AVX2_FMA void Block(const T* c, int taps, int factor, std::ptrdiff_t stride, std::ptrdiff_t copyStride,
-                                const double* p0, double* out)
+template <int B, typename T>
+DTMF_TARGET_AVX2_FMA void Block(const T* c, int taps, int factor, std::ptrdiff_t stride, const double* p0,
+                                double* out)
 {
     Avx2Acc<B> acc;
 #pragma GCC unroll 16
     for (int b = 0; b < B; ++b) acc.v[b] = _mm256_setzero_pd();
-    if (factor == 1 && kCopies) {
-        // Tap j reads the copy chosen by (p0 - j) modulo 4: four aligned
-        // bases, each stepping back one vector every four taps.
-        const double* base[kFirCopies];
-        for (int u = 0; u < kFirCopies; ++u) base[u] = AlignedCopy(p0 - u, copyStride);
-        int j = 0;
-        for (; j + kFirCopies <= taps; j += kFirCopies) {
-            // The compiler would otherwise keep vectors for reuse four taps
-            // later, in more registers than there are: hide the relation.
-            const double* b0 = base[0] - j;
-            const double* b1 = base[1] - j;
-            const double* b2 = base[2] - j;
-            const double* b3 = base[3] - j;
-            asm("" : "+r"(b0), "+r"(b1), "+r"(b2), "+r"(b3));
-            TapAligned<B, T>(acc, b0, c + j);
-            TapAligned<B, T>(acc, b1, c + j + 1);
-            TapAligned<B, T>(acc, b2, c + j + 2);
-            TapAligned<B, T>(acc, b3, c + j + 3);
-        }
-        for (; j < taps; ++j) TapAligned<B, T>(acc, base[j & 3] - (j & ~3), c + j);
-    } else if (factor == 1) {
-        for (int j = 0; j < taps; ++j) Tap<B, kCopies, T>(acc, p0 - j, copyStride, c + j);
-    } else if (kCopies) {
-        // All rows of one column share the copy: one choice per column.
-        TapAligned<B, T>(acc, AlignedCopy(p0, copyStride), c);
-        int j = 1;
-        for (int q = 1; j < taps; ++q) {
-            const double* column = AlignedCopy(p0 - q, copyStride);
-            asm("" : "+r"(column));
-            if (factor == 4 && j + 4 <= taps) {
-                TapAligned<B, T>(acc, column + 3 * stride, c + j);
-                TapAligned<B, T>(acc, column + 2 * stride, c + j + 1);
-                TapAligned<B, T>(acc, column + stride, c + j + 2);
-                TapAligned<B, T>(acc, column, c + j + 3);
-                j += 4;
-                continue;
-            }
-            for (int r = factor - 1; r >= 0 && j < taps; --r, ++j) TapAligned<B, T>(acc, column + r * stride, c + j);
-        }
+    if (factor == 1) {
+        for (int j = 0; j < taps; ++j) Tap<B, T>(acc, p0 - j, c + j);
     } else {
-        Tap<B, kCopies, T>(acc, p0, copyStride, c);
+        Tap<B, T>(acc, p0, c);
         int j = 1;
         for (int q = 1; j < taps; ++q) {
             const double* column = p0 - q;
-            for (int r = factor - 1; r >= 0 && j < taps; --r, ++j)
-                Tap<B, kCopies, T>(acc, column + r * stride, copyStride, c + j);
+            for (int r = factor - 1; r >= 0 && j < taps; --r, ++j) Tap<B, T>(acc, column + r * stride, c + j);
         }
     }
 #pragma GCC unroll 16
@@ -198,8 +144,8 @@ struct PairStep {
 };
 
 template <int B, int F, typename T>
-DTMF_TARGET_AVX2_FMA void PairedBlock(const T* c, int taps, int /*factor*/, std::ptrdiff_t stride,
-                                      std::ptrdiff_t /*copyStride*/, const double* p0, double* out)
+DTMF_TARGET_AVX2_FMA void PairedBlock(const T* c, int taps, int /*factor*/, std::ptrdiff_t stride, const double* p0,
+                                      double* out)
 {
     constexpr int kLead = kPairLead<F>;
     Avx2Acc<B> acc;
@@ -216,7 +162,7 @@ DTMF_TARGET_AVX2_FMA void PairedBlock(const T* c, int taps, int /*factor*/, std:
 // to share its loads with: the plain kernel), for factors 1 and 4.
 #define DTMF_AVX2_PAIRED_BLOCKS(F, T)                                                                       \
     {                                                                                                       \
-        &Block<1, false, T>, &PairedBlock<2, F, T>, &PairedBlock<3, F, T>, &PairedBlock<4, F, T>,           \
+        &Block<1, T>, &PairedBlock<2, F, T>, &PairedBlock<3, F, T>, &PairedBlock<4, F, T>,           \
             &PairedBlock<5, F, T>, &PairedBlock<6, F, T>, &PairedBlock<7, F, T>, &PairedBlock<8, F, T>,     \
             &PairedBlock<9, F, T>, &PairedBlock<10, F, T>, &PairedBlock<11, F, T>, &PairedBlock<12, F, T>,  \
     }
@@ -227,34 +173,29 @@ const BlockFunction<double> kPairedDoubleBlocks[2][kFirMaxGroups] = {DTMF_AVX2_P
                                                                      DTMF_AVX2_PAIRED_BLOCKS(4, double)};
 #undef DTMF_AVX2_PAIRED_BLOCKS
 
-// Kernels for 1..kFirMaxGroups groups, indexed by the group count minus one;
-// without copies and with them.
-#define DTMF_AVX2_BLOCKS(copies, T)                                                                         \
+// Kernels for 1..kFirMaxGroups groups, indexed by the group count minus one.
+#define DTMF_AVX2_BLOCKS(T)                                                                                 \
     {                                                                                                       \
-        &Block<1, copies, T>, &Block<2, copies, T>, &Block<3, copies, T>, &Block<4, copies, T>,             \
-            &Block<5, copies, T>, &Block<6, copies, T>, &Block<7, copies, T>, &Block<8, copies, T>,         \
-            &Block<9, copies, T>, &Block<10, copies, T>, &Block<11, copies, T>, &Block<12, copies, T>,      \
+        &Block<1, T>, &Block<2, T>, &Block<3, T>, &Block<4, T>, &Block<5, T>, &Block<6, T>, &Block<7, T>,   \
+            &Block<8, T>, &Block<9, T>, &Block<10, T>, &Block<11, T>, &Block<12, T>,                        \
     }
-const BlockFunction<float> kBlocks[2][kFirMaxGroups] = {DTMF_AVX2_BLOCKS(false, float),
-                                                        DTMF_AVX2_BLOCKS(true, float)};
-const BlockFunction<double> kDoubleBlocks[2][kFirMaxGroups] = {DTMF_AVX2_BLOCKS(false, double),
-                                                               DTMF_AVX2_BLOCKS(true, double)};
+const BlockFunction<float> kBlocks[kFirMaxGroups] = DTMF_AVX2_BLOCKS(float);
+const BlockFunction<double> kDoubleBlocks[kFirMaxGroups] = DTMF_AVX2_BLOCKS(double);
 #undef DTMF_AVX2_BLOCKS
 
 // Up to this many taps the coefficients are converted to doubles once per
 // call: one load per tap instead of a load, a conversion and a broadcast.
 constexpr int kDoubleCoefficientTaps = 512;
 
-// The paired kernels for rows without copies, where the filter is long
-// enough for the lead; the plain ones otherwise.
+// The paired kernels where the filter is long enough for the lead; the
+// plain ones otherwise.
 template <typename T>
-const BlockFunction<T>* ChooseBlocks(const BlockFunction<T> (&plain)[2][kFirMaxGroups],
-                                     const BlockFunction<T> (&paired)[2][kFirMaxGroups], int taps, int factor,
-                                     std::ptrdiff_t copyStride)
+const BlockFunction<T>* ChooseBlocks(const BlockFunction<T> (&plain)[kFirMaxGroups],
+                                     const BlockFunction<T> (&paired)[2][kFirMaxGroups], int taps, int factor)
 {
-    if (copyStride == 0 && factor == 1 && taps >= kPairLead<1>) return paired[0];
-    if (copyStride == 0 && factor == 4 && taps >= kPairLead<4>) return paired[1];
-    return plain[copyStride != 0 ? 1 : 0];
+    if (factor == 1 && taps >= kPairLead<1>) return paired[0];
+    if (factor == 4 && taps >= kPairLead<4>) return paired[1];
+    return plain;
 }
 
 // Floats to doubles, four at a time.
@@ -267,51 +208,28 @@ DTMF_TARGET_AVX2_FMA void Convert(const float* in, int n, double* out)
 
 }  // namespace
 
-void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                      std::ptrdiff_t copyStride, int column, int count, double* out)
+void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
+                   int count, double* out)
 {
     if (taps <= kDoubleCoefficientTaps) {
         double coefficients[kDoubleCoefficientTaps];
         Convert(c, taps, coefficients);
-        RunPasses(ChooseBlocks(kDoubleBlocks, kPairedDoubleBlocks, taps, factor, copyStride),
-                  static_cast<const double*>(coefficients), taps, factor, rows, stride, copyStride, column, count,
-                  out);
+        RunPasses(ChooseBlocks(kDoubleBlocks, kPairedDoubleBlocks, taps, factor),
+                  static_cast<const double*>(coefficients), taps, factor, rows, stride, column, count, out);
     } else {
-        RunPasses(ChooseBlocks(kBlocks, kPairedBlocks, taps, factor, copyStride), c, taps, factor, rows, stride,
-                  copyStride, column, count, out);
+        RunPasses(ChooseBlocks(kBlocks, kPairedBlocks, taps, factor), c, taps, factor, rows, stride, column, count,
+                  out);
     }
 }
 
-void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride,
-                      std::ptrdiff_t copyStride, int column, int count, double* out)
+void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
+                   int count, double* out)
 {
-    RunPasses(ChooseBlocks(kDoubleBlocks, kPairedDoubleBlocks, taps, factor, copyStride), c, taps, factor, rows,
-              stride, copyStride, column, count, out);
+    RunPasses(ChooseBlocks(kDoubleBlocks, kPairedDoubleBlocks, taps, factor), c, taps, factor, rows, stride, column,
+              count, out);
 }
 
 void WriteAvx2(double* at, const float* in, int n) { Convert(in, n, at); }
-
-DTMF_TARGET_AVX2_FMA void WriteCopiesAvx2(double* at, std::ptrdiff_t copyStride, const float* in, int n)
-{
-    double* const c1 = at + (copyStride + 1);
-    double* const c2 = at + 2 * (copyStride + 1);
-    double* const c3 = at + 3 * (copyStride + 1);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(in + i));
-        _mm256_storeu_pd(at + i, v);
-        _mm256_storeu_pd(c1 + i, v);
-        _mm256_storeu_pd(c2 + i, v);
-        _mm256_storeu_pd(c3 + i, v);
-    }
-    for (; i < n; ++i) {
-        const double v = static_cast<double>(in[i]);
-        at[i] = v;
-        c1[i] = v;
-        c2[i] = v;
-        c3[i] = v;
-    }
-}
 
 DTMF_TARGET_AVX2_FMA void RoundAvx2(const double* in, int n, float* out)
 {
@@ -339,7 +257,43 @@ DTMF_TARGET_AVX2_FMA void WriteRows4Avx2(double* rows, std::ptrdiff_t stride, co
         for (int r = 0; r < 4; ++r) rows[r * stride + g] = static_cast<double>(in[4 * g + r]);
 }
 
-}  // namespace fir_kernels
-}  // namespace dtmf
+DTMF_TARGET_AVX2_FMA bool AllZeroAvx2(const float* x, int n)
+{
+    // Bits without the sign, or-ed over runs of 16; stops at the first run
+    // holding another sample.
+    const __m256i magnitude = _mm256_set1_epi32(0x7fffffff);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i any = _mm256_and_si256(
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i + 8))),
+            magnitude);
+        if (!_mm256_testz_si256(any, any)) return false;
+    }
+    return AllZeroPortable(x + i, n - i);
+}
+
+#else
+
+void PolyphaseAvx2(const float* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
+                   int count, double* out)
+{
+    PolyphasePortable(c, taps, factor, rows, stride, column, count, out);
+}
+void PolyphaseAvx2(const double* c, int taps, int factor, const double* rows, std::ptrdiff_t stride, int column,
+                   int count, double* out)
+{
+    PolyphasePortable(c, taps, factor, rows, stride, column, count, out);
+}
+void WriteAvx2(double* at, const float* in, int n) { WritePortable(at, in, n, 1); }
+void RoundAvx2(const double* in, int n, float* out) { RoundPortable(in, n, out); }
+void WriteRows4Avx2(double* rows, std::ptrdiff_t stride, const float* in, int groups)
+{
+    for (int r = 0; r < 4; ++r) WritePortable(rows + r * stride, in + r, groups, 4);
+}
+bool AllZeroAvx2(const float* x, int n) { return AllZeroPortable(x, n); }
 
 #endif
+
+}  // namespace fir_kernels
+}  // namespace dtmf

@@ -46,35 +46,22 @@ void MonoPortable(const uint8_t* words, int width, int n, float* ch0)
 
 }  // namespace frame_conversion
 
-// SSE2 is part of every x86-64 target, so that choice is made when
-// building; the AVX2 loops, where they run, take the 16-bit words first and
-// leave the last few to the narrower ones.
 bool ConvertInterleavedWords(const uint8_t* words, int width, int n, float* ch0, float* ch1)
 {
     uint32_t channel1 = 0;
-    int done = 0;
-#if DTMF_HAVE_AVX2_FMA_KERNELS
-    if (width == 2 && UseAvx2FmaKernels()) done = frame_conversion::InterleavedAvx2(words, n, ch0, ch1, &channel1);
-#endif
-#if defined(__SSE2__)
-    done += frame_conversion::InterleavedSse2(words + 2 * static_cast<std::ptrdiff_t>(width) * done, width, n - done,
-                                              ch0 + done, ch1 + done, &channel1);
-#endif
-    frame_conversion::InterleavedPortable(words + 2 * static_cast<std::ptrdiff_t>(width) * done, width, n - done,
-                                          ch0 + done, ch1 + done, &channel1);
+    if (UseAvx2FmaKernels())
+        frame_conversion::InterleavedAvx2(words, width, n, ch0, ch1, &channel1);
+    else
+        frame_conversion::InterleavedPortable(words, width, n, ch0, ch1, &channel1);
     return channel1 == 0;
 }
 
 void ConvertMonoWords(const uint8_t* words, int width, int n, float* ch0)
 {
-    int done = 0;
-#if DTMF_HAVE_AVX2_FMA_KERNELS
-    if (width == 2 && UseAvx2FmaKernels()) done = frame_conversion::MonoAvx2(words, n, ch0);
-#endif
-#if defined(__SSE2__)
-    done += frame_conversion::MonoSse2(words + static_cast<std::ptrdiff_t>(width) * done, width, n - done, ch0 + done);
-#endif
-    frame_conversion::MonoPortable(words + static_cast<std::ptrdiff_t>(width) * done, width, n - done, ch0 + done);
+    if (UseAvx2FmaKernels())
+        frame_conversion::MonoAvx2(words, width, n, ch0);
+    else
+        frame_conversion::MonoPortable(words, width, n, ch0);
 }
 
 }  // namespace dtmf

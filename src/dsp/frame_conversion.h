@@ -2,7 +2,7 @@
 // The decoder's input words as floats: 16-bit samples, or bits 8 to 23 of
 // 32-bit words read as a signed 16-bit sample, times 2^-15 (so -32768
 // becomes -1.0). Words may be aligned to anything. The portable loops
-// (frame_conversion.cpp) and the SSE2 ones (frame_conversion_sse2.cpp) give
+// (frame_conversion.cpp) and the AVX2 ones (frame_conversion_avx2.cpp) give
 // the same values: a 16-bit sample times 2^-15 is exact in single
 // precision, so the scaling may be done there.
 #ifndef DTMF_DSP_FRAME_CONVERSION_H
@@ -31,21 +31,13 @@ bool ConvertInterleavedWords(const uint8_t* words, int width, int n, float* ch0,
 void ConvertMonoWords(const uint8_t* words, int width, int n, float* ch0);
 
 // The variants, for tests. The interleaved ones or their channel 1's
-// samples into *channel1. The SSE2 ones convert a leading part of the words
-// (whole vectors) and return how many they did; they exist where the build
-// targets SSE2. The AVX2 ones take 16-bit words only, eight at a time, and
-// run only where UseAvx2FmaKernels() is true.
+// samples into *channel1. The AVX2 ones run only where UseAvx2FmaKernels()
+// is true.
 namespace frame_conversion {
 void InterleavedPortable(const uint8_t* words, int width, int n, float* ch0, float* ch1, uint32_t* channel1);
 void MonoPortable(const uint8_t* words, int width, int n, float* ch0);
-#if defined(__SSE2__)
-int InterleavedSse2(const uint8_t* words, int width, int n, float* ch0, float* ch1, uint32_t* channel1);
-int MonoSse2(const uint8_t* words, int width, int n, float* ch0);
-#endif
-#if DTMF_HAVE_AVX2_FMA_KERNELS
-int InterleavedAvx2(const uint8_t* words, int n, float* ch0, float* ch1, uint32_t* channel1);
-int MonoAvx2(const uint8_t* words, int n, float* ch0);
-#endif
+void InterleavedAvx2(const uint8_t* words, int width, int n, float* ch0, float* ch1, uint32_t* channel1);
+void MonoAvx2(const uint8_t* words, int width, int n, float* ch0);
 }  // namespace frame_conversion
 
 }  // namespace dtmf

@@ -18,25 +18,25 @@ int cGoertzelBank::Init(const double* frequencies, int32_t blockLength)
     const double n = static_cast<double>(blockLength);
     for (int b = 0; b < kGoertzelBins; ++b) {
         const double w = kTwoPi * frequencies[b];
-        m_Cos[b] = std::cos(w);
-        m_Sin[b] = std::sin(w);
+        m_Tables.cosine[b] = std::cos(w);
+        m_Tables.sine[b] = std::sin(w);
         // Single precision: the resonators run in it (a block is short
         // enough for its rounding to stay some 85 dB down).
-        m_Coefficient[b] = static_cast<float>(2.0 * m_Cos[b]);
+        m_Tables.coefficient[b] = static_cast<float>(2.0 * m_Tables.cosine[b]);
         const int32_t firstHalf = blockLength / 2;  // the first chain's share, as the kernels split
         const double later = static_cast<double>(blockLength - firstHalf);
-        m_ShiftRe[b] = std::cos(w * later);
-        m_ShiftIm[b] = std::sin(w * later);
+        m_Tables.shiftRe[b] = std::cos(w * later);
+        m_Tables.shiftIm[b] = std::sin(w * later);
         // sum_{n<N} e^{-jwn} = e^{-jw(N-1)/2} sin(wN/2) / sin(w/2); the
         // resonator's output is that sum times e^{jw(N-1)}.
         const double gain = std::sin(w * n / 2.0) / std::sin(w / 2.0);
-        m_MeanRe[b] = gain * std::cos(w * (n - 1.0) / 2.0);
-        m_MeanIm[b] = gain * std::sin(w * (n - 1.0) / 2.0);
-        m_StepRe[b] = std::cos(w * n);
-        m_StepIm[b] = -std::sin(w * n);
+        m_Tables.meanRe[b] = gain * std::cos(w * (n - 1.0) / 2.0);
+        m_Tables.meanIm[b] = gain * std::sin(w * (n - 1.0) / 2.0);
+        m_Tables.stepRe[b] = std::cos(w * n);
+        m_Tables.stepIm[b] = -std::sin(w * n);
     }
     m_nBlockLength = blockLength;
-    m_fScale = 2.0 / n;
+    m_Tables.scale = 2.0 / n;
     Reset();
     return 1;
 }
@@ -46,17 +46,12 @@ void cGoertzelBank::Reset()
     const double n = static_cast<double>(m_nBlockLength);
     for (int b = 0; b < kGoertzelBins; ++b) {
         // The first block starts at sample 0: e^{-jw(N-1)}.
-        const double w = std::atan2(m_Sin[b], m_Cos[b]);
-        m_PhaseRe[b] = std::cos(w * (n - 1.0));
-        m_PhaseIm[b] = -std::sin(w * (n - 1.0));
+        const double w = std::atan2(m_Tables.sine[b], m_Tables.cosine[b]);
+        m_Tables.phaseRe[b] = std::cos(w * (n - 1.0));
+        m_Tables.phaseIm[b] = -std::sin(w * (n - 1.0));
     }
 }
 
-void cGoertzelBank::Block(const float* x, float* re, float* im)
-{
-    const sGoertzelTables t{m_fScale, m_Coefficient, m_Cos,    m_Sin,     m_ShiftRe, m_ShiftIm,
-                            m_MeanRe, m_MeanIm,      m_StepRe, m_StepIm, m_PhaseRe, m_PhaseIm};
-    GoertzelBlock(t, x, m_nBlockLength, re, im);
-}
+void cGoertzelBank::Block(const float* x, float* re, float* im) { GoertzelBlock(m_Tables, x, m_nBlockLength, re, im); }
 
 }  // namespace dtmf

@@ -31,23 +31,7 @@ public:
 
 private:
     int32_t m_nBlockLength = 0;
-    double m_fScale = 0.0;  // amplitude per unit of a bin's sum: 2 / n
-    float m_Coefficient[kGoertzelBins] = {};  // 2 cos w
-    double m_Cos[kGoertzelBins] = {};
-    double m_Sin[kGoertzelBins] = {};
-    // The first half's output turned to the block's end, e^{jw(N - h)}.
-    double m_ShiftRe[kGoertzelBins] = {};
-    double m_ShiftIm[kGoertzelBins] = {};
-    // The block's mean seen by each bin: sum_n e^{-jwn} moved to the
-    // resonator's reference, per unit of mean.
-    double m_MeanRe[kGoertzelBins] = {};
-    double m_MeanIm[kGoertzelBins] = {};
-    // e^{-jw(n0 + N - 1)} for the current block starting at n0, and the
-    // step e^{-jwN} from block to block.
-    double m_PhaseRe[kGoertzelBins] = {};
-    double m_PhaseIm[kGoertzelBins] = {};
-    double m_StepRe[kGoertzelBins] = {};
-    double m_StepIm[kGoertzelBins] = {};
+    sGoertzelTables m_Tables;
 };
 
 }  // namespace dtmf

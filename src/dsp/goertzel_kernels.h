@@ -11,30 +11,30 @@
 
 namespace dtmf {
 
-// Plain loops that the compiler vectorises are built twice where the
-// processor is known only at run time: a body marked DTMF_ALWAYS_INLINE,
-// called from a plain function and from one marked DTMF_TARGET_AVX2, and
-// the caller picks with UseAvx2Loops(). Without fused multiply-adds (the
-// build forbids contracting) both give the same bits.
-#if DTMF_HAVE_AVX2_FMA_KERNELS
-#define DTMF_AVX2_LOOPS 1
-#define DTMF_TARGET_AVX2 __attribute__((target("avx2")))
-#else
-#define DTMF_AVX2_LOOPS 0
-#define DTMF_TARGET_AVX2
-#endif
-#define DTMF_ALWAYS_INLINE __attribute__((always_inline)) inline
-
 // Bins of a bank: one AVX2 register holds four.
 constexpr int kGoertzelBins = 16;
 
-// A bank's tables as one block reads them (cGoertzelBank's members), and
-// its running phase, which each block steps on.
+// A bank's tables, one value per bin, and its running phase, which each
+// block steps on: held in one object, so that a block reads them all at
+// fixed offsets from one address.
 struct sGoertzelTables {
-    double scale;  // 2 / n for blocks of n samples
-    const float* coefficient;
-    const double *cosine, *sine, *shiftRe, *shiftIm, *meanRe, *meanIm, *stepRe, *stepIm;
-    double *phaseRe, *phaseIm;
+    double scale = 0.0;                      // amplitude per unit of a bin's sum: 2 / n for blocks of n samples
+    float coefficient[kGoertzelBins] = {};   // 2 cos w
+    double cosine[kGoertzelBins] = {};
+    double sine[kGoertzelBins] = {};
+    // The first half's output turned to the block's end, e^{jw(N - h)}.
+    double shiftRe[kGoertzelBins] = {};
+    double shiftIm[kGoertzelBins] = {};
+    // The block's mean seen by each bin: sum_n e^{-jwn} moved to the
+    // resonator's reference, per unit of mean.
+    double meanRe[kGoertzelBins] = {};
+    double meanIm[kGoertzelBins] = {};
+    // The step e^{-jwN} from block to block, and e^{-jw(n0 + N - 1)} for the
+    // current block starting at n0.
+    double stepRe[kGoertzelBins] = {};
+    double stepIm[kGoertzelBins] = {};
+    double phaseRe[kGoertzelBins] = {};
+    double phaseIm[kGoertzelBins] = {};
 };
 
 namespace goertzel_kernels {
@@ -58,16 +58,12 @@ double BlockSumAvx2(const float* x, int n);
 // the next block. Element-wise double arithmetic without contraction: the
 // AVX2 block, which keeps the resonators' values in registers and sums the
 // block beside them, gives the portable block's bits.
-void BlockPortable(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
-void BlockAvx2(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
+void BlockPortable(sGoertzelTables& t, const float* x, int n, float* re, float* im);
+void BlockAvx2(sGoertzelTables& t, const float* x, int n, float* re, float* im);
 }  // namespace goertzel_kernels
 
-// True where the AVX2 copies of such loops run (UseAvx2FmaKernels, with its
-// test switch).
-bool UseAvx2Loops();
-
 // The block this processor runs best.
-void GoertzelBlock(const sGoertzelTables& t, const float* x, int n, float* re, float* im);
+void GoertzelBlock(sGoertzelTables& t, const float* x, int n, float* re, float* im);
 
 }  // namespace dtmf
 

@@ -13,8 +13,6 @@ namespace goertzel_kernels {
 #if DTMF_HAVE_AVX2_FMA_KERNELS
 static_assert(kGoertzelBins == 16, "two registers of eight bins");
 
-#define DTMF_TARGET_AVX2_FMA __attribute__((target("avx2,fma")))
-
 namespace {
 
 // The two chains' latest values: s1 and s2 of bins 0..7 and 8..15 each.
@@ -73,7 +71,7 @@ DTMF_TARGET_AVX2_FMA inline sChains Resonate(const float* coefficients, const fl
 
 // Bins b .. b + 3 of BlockPortable's end of block, operation for operation
 // (no fused multiply-adds here: the portable end has none).
-DTMF_TARGET_AVX2_FMA inline void EndQuad(const sGoertzelTables& t, int b, __m128 s1First, __m128 s2First,
+DTMF_TARGET_AVX2_FMA inline void EndQuad(sGoertzelTables& t, int b, __m128 s1First, __m128 s2First,
                                          __m128 s1Second, __m128 s2Second, __m256d scale, __m256d mean, float* re,
                                          float* im)
 {
@@ -132,7 +130,7 @@ DTMF_TARGET_AVX2_FMA double BlockSumAvx2(const float* x, int n)
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
-DTMF_TARGET_AVX2_FMA void BlockAvx2(const sGoertzelTables& t, const float* x, int n, float* re, float* im)
+DTMF_TARGET_AVX2_FMA void BlockAvx2(sGoertzelTables& t, const float* x, int n, float* re, float* im)
 {
     // The resonators' values go to the end of the block in registers: a
     // round trip through memory, in halves of the registers the resonators
@@ -152,7 +150,7 @@ void ResonateAvx2(const float* coefficients, const float* x, int n, float* first
 
 double BlockSumAvx2(const float* x, int n) { return BlockSumPortable(x, n); }
 
-void BlockAvx2(const sGoertzelTables& t, const float* x, int n, float* re, float* im)
+void BlockAvx2(sGoertzelTables& t, const float* x, int n, float* re, float* im)
 {
     BlockPortable(t, x, n, re, im);
 }

@@ -9,15 +9,13 @@ namespace dtmf {
 bool cLinearHistory::Init(int16_t taps, const float* coefficients)
 {
     m_pDelayLine.reset();
-    const bool copies = FirUseCopies();
     const std::ptrdiff_t length = LinearHistoryLength(taps);
-    m_pDelayLine = AllocateArray<double>(FirAllocation(FirRowDoubles(length, copies)));
+    m_pDelayLine = AllocateArray<double>(FirAllocation(FirRowDoubles(length)));
     if (!m_pDelayLine) {
         Free();
         return false;
     }
     m_pHistory = FirAlign(m_pDelayLine.get());
-    m_nCopyStride = FirCopyStride(length, copies);
     m_nEnd = taps - 1;
     m_bZeroPending = false;
     m_nTaps = taps;
@@ -30,7 +28,6 @@ void cLinearHistory::Free()
 {
     m_pDelayLine.reset();
     m_pHistory = nullptr;
-    m_nCopyStride = 0;
     m_nEnd = 0;
     m_bZeroPending = false;
     m_nTaps = 0;
@@ -41,13 +38,13 @@ void cLinearHistory::Free()
 const double* cLinearHistory::Append(const float* input, int n)
 {
     if (m_bZeroPending) {
-        FirZero(m_pHistory, m_nCopyStride, m_nTaps - 1);
+        FirZero(m_pHistory, m_nTaps - 1);
         m_nEnd = m_nTaps - 1;
         m_bZeroPending = false;
     }
-    m_nEnd = LinearHistoryMakeRoom(m_pHistory, m_nCopyStride, m_nTaps, m_nEnd, n);
+    m_nEnd = LinearHistoryMakeRoom(m_pHistory, m_nTaps, m_nEnd, n);
     double* const newest = m_pHistory + m_nEnd;
-    FirWrite(newest, m_nCopyStride, input, n, 1);
+    FirWrite(newest, input, n, 1);
     m_nEnd += n;
     return newest;
 }
@@ -55,9 +52,9 @@ const double* cLinearHistory::Append(const float* input, int n)
 void cLinearHistory::Sums(const double* newest, int n, double* sums) const
 {
     if (m_pDoubleCoefficients != nullptr)
-        FirSumsLinear(m_pDoubleCoefficients, m_nTaps, newest, m_nCopyStride, n, sums);
+        FirSumsLinear(m_pDoubleCoefficients, m_nTaps, newest, n, sums);
     else
-        FirSumsLinear(m_pCoefficients, m_nTaps, newest, m_nCopyStride, n, sums);
+        FirSumsLinear(m_pCoefficients, m_nTaps, newest, n, sums);
 }
 
 }  // namespace dtmf

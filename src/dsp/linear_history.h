@@ -1,8 +1,7 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The input history of a single-rate FIR filter in the form the kernels read
-// fastest: a linear line of doubles (with shifted copies if FirUseCopies
-// asks for them), new samples appended at its end and the tail moved back when
-// it is full. The plain filter, the band splitter and the tone estimator
+// fastest: a linear line of doubles, new samples appended at its end and the
+// tail moved back when it is full. The plain filter, the band splitter and the tone estimator
 // share it.
 #ifndef DTMF_DSP_LINEAR_HISTORY_H
 #define DTMF_DSP_LINEAR_HISTORY_H
@@ -33,8 +32,7 @@ public:
 
 private:
     std::unique_ptr<double[]> m_pDelayLine;
-    double* m_pHistory = nullptr;  // aligned view of m_pDelayLine: the line and its copies
-    std::ptrdiff_t m_nCopyStride = 0;
+    double* m_pHistory = nullptr;  // aligned view of m_pDelayLine
     int32_t m_nEnd = 0;  // slot the next sample goes to
     bool m_bZeroPending = false;  // the history is zero but not yet stored
     int16_t m_nTaps = 0;

@@ -67,12 +67,10 @@ std::vector<float> RandomTaps(int n, unsigned seed)
 
 TEST(FirKernelsTest, BothVariantsGiveTheFirSumOfEveryOutput)
 {
-    // A polyphase history filled at random, plain or with its aligned
-    // copies; every output's sum written out with FirSum on the equivalent
-    // plain stream.
+    // A polyphase history filled at random; every output's sum written out
+    // with FirSum on the equivalent plain stream.
     std::mt19937 gen(11);
     for (int trial = 0; trial < 400; ++trial) {
-        const bool copies = trial % 2 == 1;
         const int taps = 1 + static_cast<int>(gen() % 200);
         const int factor = 1 + static_cast<int>(gen() % 5);
         const int count = 1 + static_cast<int>(gen() % 130);
@@ -80,29 +78,27 @@ TEST(FirKernelsTest, BothVariantsGiveTheFirSumOfEveryOutput)
         const int history = (taps - 1 + factor - 1) / factor;
         const int column = history + static_cast<int>(gen() % 5);
         const int length = column + dtmf::FirPaddedCount(count) + 3;
-        const std::ptrdiff_t stride = dtmf::FirRowDoubles(length, copies);
-        const std::ptrdiff_t copyStride = dtmf::FirCopyStride(length, copies);
+        const std::ptrdiff_t stride = dtmf::FirRowDoubles(length);
         // Stream sample t = factor * k + r lives in row r, column k.
         const int samples = length * factor;
         const std::vector<float> stream = MixedStream(static_cast<std::size_t>(samples), static_cast<unsigned>(trial));
         std::vector<double> storage(dtmf::FirAllocation(stride * factor));
         double* const rows = dtmf::FirAlign(storage.data());
         for (int r = 0; r < factor; ++r)
-            dtmf::FirWrite(rows + r * stride, copyStride, stream.data() + r, length, factor);
+            dtmf::FirWrite(rows + r * stride, stream.data() + r, length, factor);
 
         std::vector<double> portable(static_cast<std::size_t>(dtmf::FirPaddedCount(count)));
         std::vector<double> avx2(portable.size());
-        dtmf::fir_kernels::PolyphasePortable(c.data(), taps, factor, rows, stride, copyStride, column, count,
-                                             portable.data());
+        dtmf::fir_kernels::PolyphasePortable(c.data(), taps, factor, rows, stride, column, count, portable.data());
         // What the dispatch runs here (the AVX2/FMA variant where the
         // processor has it), from floats and from coefficients already in
         // doubles.
-        dtmf::FirSumsPolyphase(c.data(), taps, factor, rows, stride, copyStride, column, count, avx2.data());
+        dtmf::FirSumsPolyphase(c.data(), taps, factor, rows, stride, column, count, avx2.data());
         const std::vector<double> cd(c.begin(), c.end());
         std::vector<double> fromDoubles(portable.size());
-        dtmf::FirSumsPolyphase(cd.data(), taps, factor, rows, stride, copyStride, column, count, fromDoubles.data());
+        dtmf::FirSumsPolyphase(cd.data(), taps, factor, rows, stride, column, count, fromDoubles.data());
         std::vector<double> portableFromDoubles(portable.size());
-        dtmf::fir_kernels::PolyphasePortable(cd.data(), taps, factor, rows, stride, copyStride, column, count,
+        dtmf::fir_kernels::PolyphasePortable(cd.data(), taps, factor, rows, stride, column, count,
                                              portableFromDoubles.data());
         for (int m = 0; m < count; ++m) {
             // FirSum over a circular line holding exactly the taps samples
@@ -128,7 +124,7 @@ TEST(FirKernelsTest, BothVariantsGiveTheFirSumOfEveryOutput)
 
 TEST(FirKernelsTest, PairedGroupsAtTheEdgesOfTheirLead)
 {
-    // Rows without copies at factors 1 and 4 take the kernels that run the
+    // Rows at factors 1 and 4 take the kernels that run the
     // odd group of each pair kFirLanes * factor taps ahead: filters just
     // shorter than that lead (the plain kernels), exactly as long, one tap
     // longer, and the decoder's lengths, for group counts odd and even and
@@ -142,17 +138,17 @@ TEST(FirKernelsTest, PairedGroupsAtTheEdgesOfTheirLead)
                 const std::vector<float> c = RandomTaps(taps, static_cast<unsigned>(taps + count));
                 const int column = (taps - 1 + factor - 1) / factor;
                 const int length = column + dtmf::FirPaddedCount(count) + 1;
-                const std::ptrdiff_t stride = dtmf::FirRowDoubles(length, false);
+                const std::ptrdiff_t stride = dtmf::FirRowDoubles(length);
                 const std::vector<float> stream =
                     MixedStream(static_cast<std::size_t>(length * factor), static_cast<unsigned>(count));
                 std::vector<double> storage(dtmf::FirAllocation(stride * factor));
                 double* const rows = dtmf::FirAlign(storage.data());
-                for (int r = 0; r < factor; ++r) dtmf::FirWrite(rows + r * stride, 0, stream.data() + r, length, factor);
+                for (int r = 0; r < factor; ++r) dtmf::FirWrite(rows + r * stride, stream.data() + r, length, factor);
                 std::vector<double> expected(static_cast<std::size_t>(dtmf::FirPaddedCount(count)));
                 std::vector<double> fast(expected.size());
-                dtmf::fir_kernels::PolyphasePortable(c.data(), taps, factor, rows, stride, 0, column, count,
+                dtmf::fir_kernels::PolyphasePortable(c.data(), taps, factor, rows, stride, column, count,
                                                      expected.data());
-                dtmf::FirSumsPolyphase(c.data(), taps, factor, rows, stride, 0, column, count, fast.data());
+                dtmf::FirSumsPolyphase(c.data(), taps, factor, rows, stride, column, count, fast.data());
                 for (int m = 0; m < count; ++m) {
                     const std::size_t k = static_cast<std::size_t>(m);
                     ASSERT_EQ(fast[k], expected[k]) << "output " << m;
@@ -212,7 +208,7 @@ std::vector<int> Cuts(std::size_t total, int maxPiece, unsigned seed)
 }
 
 // Every block test runs on the kernels this machine dispatches to and on
-// the portable ones (with histories laid out without copies).
+// the portable ones.
 class FirBlocksFastPathTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { dtmf::kernels_testing::UsePortableKernels(GetParam()); }

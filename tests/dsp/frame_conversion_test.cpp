@@ -1,7 +1,7 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
-// The conversion of input words: the AVX2 and SSE2 loops against the
-// portable ones, and all against the conversion written out per word, on
-// words at every alignment, of every length around the vector widths, with
+// The conversion of input words: the AVX2 loops against the portable ones,
+// and all against the conversion written out per word, on words at every
+// alignment, of every length around the vector widths, with
 // the extreme samples and random bits outside bits 8 to 23 of 32-bit words.
 #include "dsp/frame_conversion.h"
 
@@ -44,7 +44,7 @@ std::vector<uint8_t> RandomWords(std::size_t bytes, unsigned seed)
     return v;
 }
 
-// The dispatch runs the AVX2 loops where they exist, the SSE2 ones with
+// The dispatch runs the AVX2 loops where they exist, the portable ones with
 // the vector kernels switched off: both against the words.
 class FrameConversionDispatchTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -81,20 +81,20 @@ TEST_P(FrameConversionDispatchTest, EveryVariantGivesEachWordsSample)
                     ASSERT_EQ(dtmf_test::Bits(p1[k]), dtmf_test::Bits(ch1[k])) << i;
                     ASSERT_EQ(dtmf_test::Bits(pm[k]), dtmf_test::Bits(mono[k])) << i;
                 }
-#if defined(__SSE2__)
-                // The vector loops take whole vectors only and leave the rest.
-                EXPECT_EQ(dtmf::frame_conversion::InterleavedSse2(words, width, n, p0.data(), p1.data(), &channel1),
-                          n / 4 * 4);
-                EXPECT_EQ(dtmf::frame_conversion::MonoSse2(words, width, n, pm.data()),
-                          width == 2 ? n / 8 * 8 : n / 4 * 4);
-#endif
-#if DTMF_HAVE_AVX2_FMA_KERNELS
-                if (width == 2 && dtmf::UseAvx2FmaKernels()) {
-                    EXPECT_EQ(dtmf::frame_conversion::InterleavedAvx2(words, n, p0.data(), p1.data(), &channel1),
-                              n / 8 * 8);
-                    EXPECT_EQ(dtmf::frame_conversion::MonoAvx2(words, n, pm.data()), n / 8 * 8);
+                if (dtmf::UseAvx2FmaKernels()) {
+                    // The AVX2 loops themselves, whatever the dispatch runs.
+                    uint32_t vectorChannel1 = 0;
+                    dtmf::frame_conversion::InterleavedAvx2(words, width, n, p0.data(), p1.data(), &vectorChannel1);
+                    EXPECT_EQ(vectorChannel1 == 0, zero);
+                    dtmf::frame_conversion::MonoAvx2(words, width, n, pm.data());
+                    for (int i = 0; i < n; ++i) {
+                        const std::size_t k = static_cast<std::size_t>(i);
+                        const uint8_t* pair = words + 2 * width * i;
+                        ASSERT_EQ(dtmf_test::Bits(p0[k]), dtmf_test::Bits(Expected(pair, width))) << i;
+                        ASSERT_EQ(dtmf_test::Bits(p1[k]), dtmf_test::Bits(Expected(pair + width, width))) << i;
+                        ASSERT_EQ(dtmf_test::Bits(pm[k]), dtmf_test::Bits(Expected(words + width * i, width))) << i;
+                    }
                 }
-#endif
             }
         }
     }

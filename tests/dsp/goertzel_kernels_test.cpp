@@ -17,6 +17,7 @@ namespace {
 
 TEST(GoertzelKernels, Avx2LoopMatchesThePortableLoopBitForBit)
 {
+    if (!dtmf::UseAvx2FmaKernels()) GTEST_SKIP() << "no AVX2/FMA on this processor or build";
     std::mt19937 random(11);
     std::uniform_real_distribution<float> any(-1.0f, 1.0f);
     float c[dtmf::kGoertzelBins];
@@ -38,33 +39,31 @@ TEST(GoertzelKernels, Avx2LoopMatchesThePortableLoopBitForBit)
 
 TEST(GoertzelKernels, Avx2BlockMatchesThePortableBlockBitForBit)
 {
+    if (!dtmf::UseAvx2FmaKernels()) GTEST_SKIP() << "no AVX2/FMA on this processor or build";
     // Whole blocks, with their turn to the stream's reference and the phase
     // each one steps on: hundreds of blocks in a row, of loud, quiet and
     // offset samples, at even and odd lengths.
     std::mt19937 random(12);
     std::uniform_real_distribution<double> any(-1.0, 1.0);
     constexpr int kBins = dtmf::kGoertzelBins;
-    float coefficient[kBins];
-    std::vector<double> tables(8 * kBins);
+    dtmf::sGoertzelTables tables;
+    double* const columns[8] = {tables.cosine, tables.sine,   tables.shiftRe, tables.shiftIm,
+                                tables.meanRe, tables.meanIm, tables.stepRe,  tables.stepIm};
     for (int b = 0; b < kBins; ++b) {
         const double w = 0.05 + 3.0 * (any(random) + 1.0) / 2.0;
-        coefficient[b] = static_cast<float>(2.0 * std::cos(w));
-        for (int k = 0; k < 8; ++k) tables[k * kBins + b] = k < 2 ? (k == 0 ? std::cos(w) : std::sin(w)) : any(random);
+        tables.coefficient[b] = static_cast<float>(2.0 * std::cos(w));
+        for (int k = 0; k < 8; ++k) columns[k][b] = k < 2 ? (k == 0 ? std::cos(w) : std::sin(w)) : any(random);
     }
     for (int n : {2, 20, 21, 110, 241}) {
         SCOPED_TRACE(n);
-        double phase[2][2][kBins];  // [portable, AVX2][re, im]
+        dtmf::sGoertzelTables portable = tables;
+        portable.scale = 2.0 / n;
         for (int b = 0; b < kBins; ++b) {
             const double w = any(random) * 3.0;
-            phase[0][0][b] = phase[1][0][b] = std::cos(w);
-            phase[0][1][b] = phase[1][1][b] = std::sin(w);
+            portable.phaseRe[b] = std::cos(w);
+            portable.phaseIm[b] = std::sin(w);
         }
-        const double* d = tables.data();
-        const dtmf::sGoertzelTables portable{2.0 / n, coefficient, d, d + kBins, d + 2 * kBins, d + 3 * kBins, d + 4 * kBins,
-                                             d + 5 * kBins, d + 6 * kBins, d + 7 * kBins, phase[0][0], phase[0][1]};
         dtmf::sGoertzelTables avx2 = portable;
-        avx2.phaseRe = phase[1][0];
-        avx2.phaseIm = phase[1][1];
         std::vector<float> x(static_cast<std::size_t>(n));
         for (int block = 0; block < 300; ++block) {
             const double level = block % 3 == 0 ? 1e-6 : 1.0;
@@ -74,7 +73,8 @@ TEST(GoertzelKernels, Avx2BlockMatchesThePortableBlockBitForBit)
             dtmf::goertzel_kernels::BlockAvx2(avx2, x.data(), n, re[1], im[1]);
             ASSERT_EQ(std::memcmp(re[0], re[1], sizeof re[0]), 0) << "block " << block;
             ASSERT_EQ(std::memcmp(im[0], im[1], sizeof im[0]), 0) << "block " << block;
-            ASSERT_EQ(std::memcmp(phase[0], phase[1], sizeof phase[0]), 0) << "block " << block;
+            ASSERT_EQ(std::memcmp(portable.phaseRe, avx2.phaseRe, sizeof avx2.phaseRe), 0) << "block " << block;
+            ASSERT_EQ(std::memcmp(portable.phaseIm, avx2.phaseIm, sizeof avx2.phaseIm), 0) << "block " << block;
         }
     }
 }
@@ -92,7 +92,9 @@ TEST(GoertzelKernels, BothBuildsSumABlockInTheSameOrder)
             for (int i = 0; i < n; ++i) lanes[i % 4] += x[i];
             const double expected = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
             EXPECT_EQ(dtmf::goertzel_kernels::BlockSumPortable(x.data(), n), expected) << n;
-            EXPECT_EQ(dtmf::goertzel_kernels::BlockSumAvx2(x.data(), n), expected) << n;
+            if (dtmf::UseAvx2FmaKernels()) {
+                EXPECT_EQ(dtmf::goertzel_kernels::BlockSumAvx2(x.data(), n), expected) << n;
+            }
         }
     }
 }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "dsp/goertzel_kernels.h"
+#include "dsp/cpu_features.h"
 
 namespace dtmf {
 
@@ -14,25 +14,27 @@ namespace {
 constexpr float kScale16 = 1.0f / 32768.0f;
 constexpr float kScale24 = 1.0f / 8388608.0f;
 
-DTMF_ALWAYS_INLINE int32_t Word24(const uint8_t* p)
+int32_t Word24(const uint8_t* p)
 {
     uint32_t w;
     std::memcpy(&w, p, sizeof w);
     return static_cast<int32_t>(w << 8) >> 8;
 }
 
-DTMF_ALWAYS_INLINE int16_t Word16(const uint8_t* p)
+int16_t Word16(const uint8_t* p)
 {
     int16_t w;
     std::memcpy(&w, p, sizeof w);
     return w;
 }
+}  // namespace
+
+namespace telephone_input {
 
 // Differences of 24-bit samples take 25 bits: the conversion to float
 // rounds them as the conversion of their scaled double did. One channel of
 // pairs is read as mono words two words apart.
-DTMF_ALWAYS_INLINE void ConvertBody(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input,
-                                    int32_t count, float* x)
+void ConvertPortable(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t count, float* x)
 {
     const std::ptrdiff_t n = count;  // offsets formed in ptrdiff_t
     const bool difference = input == eTelephoneInput::kDifference;
@@ -53,32 +55,14 @@ DTMF_ALWAYS_INLINE void ConvertBody(const uint8_t* words, int32_t bytesPerSample
     }
 }
 
-}  // namespace
-
-namespace telephone_input_testing {
-void ConvertPortable(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x)
-{
-    ConvertBody(words, bytesPerSample, input, n, x);
-}
-#if DTMF_AVX2_LOOPS
-DTMF_TARGET_AVX2 void ConvertAvx2(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x)
-{
-    ConvertBody(words, bytesPerSample, input, n, x);
-}
-#else
-void ConvertAvx2(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x)
-{
-    ConvertBody(words, bytesPerSample, input, n, x);
-}
-#endif
-}  // namespace telephone_input_testing
+}  // namespace telephone_input
 
 void ConvertTelephoneInput(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x)
 {
-    if (UseAvx2Loops())
-        telephone_input_testing::ConvertAvx2(words, bytesPerSample, input, n, x);
+    if (UseAvx2FmaKernels())
+        telephone_input::ConvertAvx2(words, bytesPerSample, input, n, x);
     else
-        telephone_input_testing::ConvertPortable(words, bytesPerSample, input, n, x);
+        telephone_input::ConvertPortable(words, bytesPerSample, input, n, x);
 }
 
 }  // namespace dtmf

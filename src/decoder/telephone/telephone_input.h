@@ -1,8 +1,8 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The telephone receiver's input: host words to the one signal it analyses
 // (mono, channel 0 minus channel 1 formed in integers, or one channel of
-// pairs), scaled to full scale 1. Built for AVX2 where the processor has it; both builds give the
-// same bits.
+// pairs), scaled to full scale 1. The portable loops (telephone_input.cpp)
+// and the AVX2 ones (telephone_input_avx2.cpp) give the same bits.
 #ifndef DTMF_DECODER_TELEPHONE_TELEPHONE_INPUT_H
 #define DTMF_DECODER_TELEPHONE_TELEPHONE_INPUT_H
 
@@ -25,11 +25,12 @@ inline int32_t WordsPerFrame(eTelephoneInput input) { return input == eTelephone
 // the low three bytes), as input says.
 void ConvertTelephoneInput(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x);
 
-namespace telephone_input_testing {
-// The two builds, for the test that compares them.
+// The variants behind ConvertTelephoneInput. The AVX2 one runs only where
+// UseAvx2FmaKernels() is true.
+namespace telephone_input {
 void ConvertPortable(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x);
 void ConvertAvx2(const uint8_t* words, int32_t bytesPerSample, eTelephoneInput input, int32_t n, float* x);
-}  // namespace telephone_input_testing
+}  // namespace telephone_input
 
 }  // namespace dtmf
 

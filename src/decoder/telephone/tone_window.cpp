@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/allocation.h"
+#include "dsp/zoom_kernels.h"
 #include "params/dtmf_parameters.h"
 
 namespace dtmf {
@@ -41,10 +42,10 @@ constexpr double kDialBalance = 3.16;  // 10 dB
 
 float NominalHz(int bin) { return bin < 4 ? g_fLowGroupFreq[bin] : g_fHighGroupFreq[bin - 4]; }
 
-// Ramps are laid out bin by bin, block by block, the steps side by side, so
-// that one block's value is turned for all steps at once.
 constexpr int kStepLanes = cToneWindow::kStepLanes;
-std::size_t RampIndex(int bin, int m) { return (static_cast<std::size_t>(bin) * cToneWindow::kBlocks + m) * kStepLanes; }
+static_assert(kStepLanes == kZoomStepLanes && kKeyBins == kZoomKeyBins && cToneWindow::kBlocks % 2 == 0,
+              "the zoom kernels' layout: two vectors of steps, one of key bins, two equal halves");
+std::size_t RampIndex(int bin, int m) { return ZoomRampIndex(bin, m, cToneWindow::kBlocks); }
 }  // namespace
 
 double cToneWindow::BandBinFrequency(int k, int32_t blockLength)
@@ -149,93 +150,17 @@ void cToneWindow::Free()
 
 namespace {
 bool g_bAnalyseFully = false;
-typedef float Lanes __attribute__((vector_size(32)));  // the compiler's own vectors
-
-DTMF_ALWAYS_INLINE void ZoomBody(const float* rampRe, const float* rampIm, int bin, const float* const* re,
-                                 const float* const* im, cToneWindow::sHalves& out)
-{
-    // Eight steps to a vector; the window's two halves are summed apart,
-    // each in registers of its own (indexed by the half, the sums lived in
-    // memory).
-    static_assert(kStepLanes == 16 && cToneWindow::kBlocks % 2 == 0, "two vectors of steps, two equal halves");
-    constexpr int kHalfBlocks = cToneWindow::kBlocks / 2;
-    for (int half = 0; half < 2; ++half) {
-        Lanes r0 = {}, r1 = {}, i0 = {}, i1 = {};
-        for (int m = half * kHalfBlocks; m < (half + 1) * kHalfBlocks; ++m) {
-            const float zr = re[m][bin], zi = im[m][bin];
-            const float* rr = rampRe + RampIndex(bin, m);
-            const float* ri = rampIm + RampIndex(bin, m);
-            Lanes a0, a1, b0, b1;
-            std::memcpy(&a0, rr, sizeof a0);
-            std::memcpy(&a1, rr + 8, sizeof a1);
-            std::memcpy(&b0, ri, sizeof b0);
-            std::memcpy(&b1, ri + 8, sizeof b1);
-            r0 += zr * a0 - zi * b0;
-            i0 += zr * b0 + zi * a0;
-            r1 += zr * a1 - zi * b1;
-            i1 += zr * b1 + zi * a1;
-        }
-        std::memcpy(out.re[half], &r0, sizeof r0);
-        std::memcpy(out.re[half] + 8, &r1, sizeof r1);
-        std::memcpy(out.im[half], &i0, sizeof i0);
-        std::memcpy(out.im[half] + 8, &i1, sizeof i1);
-    }
-}
-
-DTMF_ALWAYS_INLINE void KeyBody(const float* taper, const float* const* re, const float* const* im, float* power)
-{
-    static_assert(kKeyBins == 8, "the key bins fill one vector");
-    Lanes sr = {}, si = {};
-    for (int m = 0; m < cToneWindow::kBlocks; ++m) {
-        Lanes r, i;
-        std::memcpy(&r, re[m], sizeof r);
-        std::memcpy(&i, im[m], sizeof i);
-        sr += taper[m] * r;
-        si += taper[m] * i;
-    }
-    const Lanes p = sr * sr + si * si;
-    std::memcpy(power, &p, sizeof p);
-}
-
-void ZoomPortable(const float* rr, const float* ri, int bin, const float* const* re, const float* const* im,
-                  cToneWindow::sHalves& out)
-{
-    ZoomBody(rr, ri, bin, re, im, out);
-}
-void KeyPortable(const float* taper, const float* const* re, const float* const* im, float* power)
-{
-    KeyBody(taper, re, im, power);
-}
-#if DTMF_AVX2_LOOPS
-DTMF_TARGET_AVX2 void ZoomAvx2(const float* rr, const float* ri, int bin, const float* const* re,
-                               const float* const* im, cToneWindow::sHalves& out)
-{
-    ZoomBody(rr, ri, bin, re, im, out);
-}
-DTMF_TARGET_AVX2 void KeyAvx2(const float* taper, const float* const* re, const float* const* im, float* power)
-{
-    KeyBody(taper, re, im, power);
-}
-#endif
 }  // namespace
 
 void cToneWindow::ZoomAll(int bin, const float* const* re, const float* const* im, sHalves& out) const
 {
-#if DTMF_AVX2_LOOPS
-    if (UseAvx2Loops()) return ZoomAvx2(m_RampRe.get(), m_RampIm.get(), bin, re, im, out);
-#endif
-    ZoomPortable(m_RampRe.get(), m_RampIm.get(), bin, re, im, out);
+    ZoomHalves(m_RampRe.get(), m_RampIm.get(), kBlocks, bin, re, im, out.re, out.im);
 }
 
 void cToneWindow::KeySums(const float* const* re, const float* const* im, float* amplitude) const
 {
     float power[kKeyBins];
-#if DTMF_AVX2_LOOPS
-    if (UseAvx2Loops())
-        KeyAvx2(m_Taper, re, im, power);
-    else
-#endif
-        KeyPortable(m_Taper, re, im, power);
+    KeyPowers(m_Taper, kBlocks, re, im, power);
     for (int bin = 0; bin < kKeyBins; ++bin) amplitude[bin] = std::sqrt(power[bin]);
 }
 

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "decoder/telephone/telephone_input.h"
+#include "dsp/cpu_features.h"
 
 namespace {
 
-namespace input = dtmf::telephone_input_testing;
+namespace input = dtmf::telephone_input;
 
 using dtmf::eTelephoneInput;
 
@@ -78,7 +79,11 @@ TEST(TelephoneInput, BothBuildsConvertEveryLayoutAsTheScaledDifference)
         for (int32_t length : {1, 7, 8, 9, 20, 33, n}) {
             std::vector<float> portable(static_cast<std::size_t>(length)), avx2(portable.size());
             input::ConvertPortable(words.data(), layout.bytes, layout.input, length, portable.data());
-            input::ConvertAvx2(words.data(), layout.bytes, layout.input, length, avx2.data());
+            // The AVX2 loops where this processor runs them, else the portable twice.
+            if (dtmf::UseAvx2FmaKernels())
+                input::ConvertAvx2(words.data(), layout.bytes, layout.input, length, avx2.data());
+            else
+                input::ConvertPortable(words.data(), layout.bytes, layout.input, length, avx2.data());
             for (int32_t i = 0; i < length; ++i) {
                 const float expected = Reference(words.data(), layout, i);
                 ASSERT_EQ(std::memcmp(&portable[i], &expected, sizeof expected), 0) << "sample " << i;

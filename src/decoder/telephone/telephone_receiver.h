@@ -1,22 +1,24 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The telephone receiver: a DTMF receiver for recordings and lines. The
-// input (mono, or the difference of two channels) runs through a bank of
-// Goertzel resonators in blocks of about 2.5 ms; every block, the latest
-// 30 ms are classified as a key or not (cToneWindow), and a tracker cuts the
-// stream into tones by the level of the key's two frequencies block by
-// block: it bridges short breaks, separates tones at longer gaps or at a
-// change of key, and judges each finished tone by its duration and by how
-// many of its windows named its key; a tone that looks like a voice's
-// harmonics (gliding, or its high tone well below its low one) must also
-// start, end and hold its frequencies as a key does.
+// input (mono, the difference of two channels, or one channel) runs through
+// a bank of Goertzel resonators in blocks of about 2.5 ms; a dial tone's
+// leakage is taken out of each block (dial_tone.h); every other block, the
+// latest 30 ms are classified as a key or not (cToneWindow), and a tracker
+// cuts the stream into tones by the level of the key's two frequencies
+// block by block: it bridges short breaks and separates tones at longer
+// gaps or at a change of key. What it gathers about each tone
+// (sToneSummary) is judged when the tone ends (tone_judge.h), and for the
+// tone in progress on request. Its numbers are in tuning.h.
 #ifndef DTMF_DECODER_TELEPHONE_TELEPHONE_RECEIVER_H
 #define DTMF_DECODER_TELEPHONE_TELEPHONE_RECEIVER_H
 
 #include <cstdint>
 #include <memory>
 
+#include "decoder/telephone/dial_tone.h"
 #include "decoder/telephone/telephone_input.h"
 #include "decoder/telephone/telephone_settings.h"
+#include "decoder/telephone/tone_judge.h"
 #include "decoder/tone_event.h"
 #include "decoder/telephone/tone_window.h"
 #include "dsp/goertzel_bank.h"
@@ -42,6 +44,9 @@ public:
     // last frame fed, when it would be accepted then; false otherwise.
     bool ToneInProgress(sToneEvent* event) const;
 
+    // For tests: every window analysed with all its checks, none of the
+    // shortcuts (which must change no result).
+    void AnalyseEveryCheck(bool every) { m_bEveryCheck = every; }
 
 private:
     static constexpr int32_t kRing = 32;    // blocks the analysis looks back over
@@ -79,52 +84,30 @@ private:
     // the nearest weak block.
     int64_t FindStart(const sWindowResult& window, int64_t* nearest) const;
     bool NewestBlockMayStart() const;
-    // Whether both frequencies moved the same way by least or more.
-    bool IsGlide(float least) const;
-    // Whether a tone ending at end shows a key's traits beyond its two
-    // frequencies: named from its start to its end, steady and clean.
-    bool IsKeyLike(int64_t end) const;
+    sToneEvent EventOf(int64_t end) const;
 
     cTelephoneSettings m_Settings;
     cGoertzelBank m_Bank;
     cToneWindow m_Window;
+    cDialToneCanceller m_DialTone;
     Sink m_Sink = nullptr;
     void* m_pContext = nullptr;
     eTelephoneInput m_Input = eTelephoneInput::kMono;
     float m_fNoiseAmplitude = 0.0f;
-    int64_t m_nBlocks = 0;      // blocks completed
+    bool m_bEveryCheck = false;
+    int64_t m_nBlocks = 0;  // blocks completed
     std::unique_ptr<float[]> m_BlockBuffer;  // converted samples, the last block's not yet whole
     int32_t m_nBuffered = 0;
+    // Each block's bins, and its power in the band bins.
     float m_RingRe[kRingSlots][kGoertzelBins] = {};
     float m_RingIm[kRingSlots][kGoertzelBins] = {};
     float m_RingPower[kRingSlots] = {};
-    bool m_bDialTone = false;       // a dial tone was found in the latest window  // each block's power in the band bins
+    bool m_bDialTone = false;  // a dial tone was found in the latest window
 
-    // The tone being tracked.
     bool m_bInTone = false;
-    int32_t m_nSymbol = -1;
-    int32_t m_nRow = 0, m_nColumn = 0;
-    int64_t m_nStart = 0;
-    int64_t m_nSoundStart = 0;  // where FindStart put its sound's start
-    float m_fRefLow = 0.0f, m_fRefHigh = 0.0f;
-    int64_t m_nLastHighEnd = 0;
-    float m_fLastHighFraction = 1.0f;
-    int32_t m_nLowRun = 0;
-    double m_fGap = 0.0;
-    int32_t m_nOtherRun = 0;
-    int32_t m_nSame = 0, m_nOther = 0, m_nInside = 0;
-    double m_fLowSum = 0.0, m_fHighSum = 0.0;
-    // The measured frequencies of the tone's first counted windows and of
-    // the last of its first kGlideWindows, as fractions off nominal.
-    int32_t m_nGlideWindows = 0;
-    double m_fShareSum = 0.0;     // the counted windows' power shares
-    float m_fLargestDeviation = 0.0f;
-    float m_fFirstLow = 0.0f, m_fFirstHigh = 0.0f, m_fLastLow = 0.0f, m_fLastHigh = 0.0f;
-    // Where the first window naming the tone ended (when it started) and
-    // the last counted one; the counted windows' high frequency, least and
-    // most, as a fraction off nominal.
-    int64_t m_nFirstNamedEnd = 0, m_nLastNamedEnd = 0;
-    float m_fHighRange[2] = {};
+    sToneSummary m_Tone;  // the tone being tracked
+    // Windows judged but not yet counted for the tone: a window counts once
+    // the tone is known to last to its end.
     sHop m_Pending[kPending] = {};
     int32_t m_nPendingHead = 0, m_nPendingCount = 0;
 };

@@ -1,0 +1,121 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
+// Every tuned number of the telephone receiver, each with its unit in its
+// name and the reason for its value. The limits a host sets (levels, twist,
+// frequency window, timing) come from the record instead (cTelephoneSettings).
+// Units: Blocks are the bank's blocks of about 2.5 ms, Windows the 30 ms
+// windows judged every kHopBlocks blocks; Ratio is an amplitude or power
+// ratio as named, Fraction a share of something as named, Percent of the
+// nominal frequency.
+#ifndef DTMF_DECODER_TELEPHONE_TUNING_H
+#define DTMF_DECODER_TELEPHONE_TUNING_H
+
+#include <cstdint>
+
+namespace dtmf {
+namespace tuning {
+
+// ---- Framing --------------------------------------------------------------
+// Blocks of about 2.5 ms: fine enough to measure a break of a few ms, long
+// enough to leave the per-block work small beside the per-sample work.
+constexpr int32_t kBlocksPerSecond = 400;
+// Blocks per window (30 ms at 400 blocks a second): resolves the rows, the
+// closest key tones (70 Hz apart), and holds 3 to 8 periods of a voice.
+constexpr int32_t kWindowBlocks = 12;
+// Blocks from one judged window to the next (5 ms): the start and end of a
+// tone are found block by block, so windows need not be judged more often.
+constexpr int64_t kHopBlocks = 2;
+
+// ---- Window: the classifier (cToneWindow) ----------------------------------
+// Zoom step around each nominal frequency: fine enough for the peak to be
+// interpolated to a fraction of a percent.
+constexpr double kZoomStepFraction = 0.0125;
+// A tone at the edge of the frequency window loses up to about 12 dB in
+// the nominal bin; weaker than this share of the weakest tone, nothing in a
+// window can be a key.
+constexpr float kWindowGateAmplitudeRatio = 0.25f;
+// Every other tone of the group must be 10 dB below the key's: its
+// spectral neighbours 70 to 160 Hz away, where a voice has its next
+// harmonics and a key nothing.
+constexpr float kNeighbourMaxAmplitudeRatio = 0.316f;
+// The key's two tones must carry this share of the power in the band:
+// noise at 10 dB below the tones leaves them about 0.9, dial tone 10 dB
+// above them about 0.8, voiced speech whose harmonics pass for a key much
+// less.
+constexpr float kWindowPairMinShare = 0.65f;
+// The band bins sit at multiples of the block rate from this one on.
+constexpr int kFirstBandHarmonic = 1;
+// Agreement of the window's two halves: 1 for a steady tone, lower for
+// noise and for speech whose pitch moves within the window.
+constexpr float kHalvesMinCoherence = 0.9f;
+
+// ---- Tracker ---------------------------------------------------------------
+// A block whose key tones fall below about a third of the tone's level
+// belongs to a break; the two tones of a key leak into each other's bins
+// in single blocks (by up to 45 % between 941 and 1209 Hz), so half would
+// cut steady tones.
+constexpr float kBreakAmplitudeRatio = 0.35f;
+// A window counts for a tone when it lies within the tone give or take this
+// much: the start and end cut the first and last windows in half.
+constexpr int64_t kWindowEdgeBlocks = 2;
+// A change of key needs this many windows in a row naming the new key: one
+// window straddling two keys may name either.
+constexpr int32_t kSwitchWindows = 2;
+// A key sounds at most this long before its first window names it (a
+// window needs about half of it filled); sound from further back is
+// something else's (a voice, noise under the key), and the tone starts
+// after the nearest weak block instead.
+constexpr int64_t kStartLeadBlocks = 13;
+
+// ---- Judge (tone_judge.cpp) ------------------------------------------------
+// Windows inside a tone that must name its key, at the least: one window
+// is a coincidence of a moment.
+constexpr int32_t kMinNamedWindows = 2;
+// A glide: over the first kGlideWindows windows of a tone (80 ms), both
+// frequencies moved at least kGlideFraction the same way, within
+// kGlideAgreementRatio of each other: two harmonics of one gliding pitch.
+constexpr int32_t kGlideWindows = 16;
+constexpr float kGlideFraction = 0.003f;
+constexpr float kGlideAgreementRatio = 0.5f;
+// A tone well off its frequencies must be clean: harmonics of a voice that
+// pass for a key sit off it and share the band with the others.
+constexpr float kOffFrequencyFraction = 0.01f;
+constexpr double kOffFrequencyMinShare = 0.85;
+// A voice's harmonics fall with frequency: a pair whose high tone is
+// kReverseTwistDb or more below its low one must show a key's other traits
+// too: its windows name it from about a window after its sound starts
+// (kStartLeadBlocks at most) to its end (within kTailBlocks); its high
+// tone keeps its frequency within kSteadyRangeFraction and the two do not
+// glide together by kSteadyGlideFraction; and it leaves at most
+// 1 - kReverseTwistMinShare of the band to other sound.
+constexpr float kReverseTwistDb = 2.0f;
+constexpr int64_t kTailBlocks = 1;
+constexpr float kSteadyRangeFraction = 0.011f;
+constexpr float kSteadyGlideFraction = 0.0015f;
+constexpr double kReverseTwistMinShare = 0.87;
+// A pair whose high tone is kStrongReverseTwistDb or more below its low one
+// and that measures under kTwistedMinToneMs sits near two limits at once,
+// as a short voiced syllable does.
+constexpr float kStrongReverseTwistDb = 6.0f;
+constexpr int64_t kTwistedMinToneMs = 36;
+
+// ---- Dial tone (dial_tone.cpp) ---------------------------------------------
+// Looked for every few blocks while absent, then followed block by block.
+constexpr int64_t kDialCheckBlocks = 4;
+// A dial tone weaker than this share of the weakest key tone leaks too
+// little to be worth taking out.
+constexpr double kDialMinAmplitudeRatio = 0.5;
+// At most this share of the dial bins' power may be left unexplained by the
+// two steady tones: speech and key leakage into those bins do not fit.
+constexpr double kDialMaxResidualFraction = 0.3;
+// A dial tone 10 dB or more below the loudest key tone leaks too little
+// into the key bins to matter.
+constexpr double kDialMinToKeysAmplitudeRatio = 0.316;
+// The rough look over one dial bin is off by its image: half the level.
+constexpr double kDialRoughAmplitudeRatio = 0.5;
+// The two dial tones within 10 dB of each other, as every dial tone is.
+constexpr double kDialMaxBalanceAmplitudeRatio = 3.16;
+
+}  // namespace tuning
+}  // namespace dtmf
+
+#endif

@@ -47,6 +47,7 @@ int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, e
     m_Sink = sink;
     m_pContext = context;
     m_Input = input;
+    m_fMsPerFrame = 1000.0 / static_cast<double>(m_Settings.m_nSampleRate);
     m_fNoiseAmplitude = (options & kOptionDither) != 0 ? DitherAmplitude(m_Settings.m_fNoiseLevel) : 0.0f;
     return 1;
 }
@@ -189,8 +190,6 @@ void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start, i
     m_Tone.referenceLow = window.lowAmplitude;
     m_Tone.referenceHigh = window.highAmplitude;
     m_Tone.lastStrongEndFrame = m_nBlocks * m_Settings.m_nBlockLength;
-    m_Tone.firstNamedEndFrame = m_Tone.lastStrongEndFrame;
-    m_Tone.lastNamedEndFrame = m_Tone.lastStrongEndFrame;
     m_nPendingHead = m_nPendingCount = 0;
 }
 
@@ -204,23 +203,19 @@ void cTelephoneReceiver::Confirm(int64_t until)
         if (hop.windowStart >= t.startFrame - edge) {
             ++t.insideWindows;
             if (hop.symbol == t.symbol) {
+                if (t.namedWindows == 0) t.firstNamedEndFrame = hop.windowEnd;
                 ++t.namedWindows;
                 t.shareSum += hop.share;
-                t.largestDeviation = std::max({t.largestDeviation, std::fabs(hop.lowDeviation), std::fabs(hop.highDeviation)});
                 t.lowAmplitudeSum += hop.low;
                 t.highAmplitudeSum += hop.high;
                 t.lastNamedEndFrame = hop.windowEnd;
-                t.highDeviationRange[0] = std::min(t.highDeviationRange[0], hop.highDeviation);
-                t.highDeviationRange[1] = std::max(t.highDeviationRange[1], hop.highDeviation);
-                if (t.glideWindows == 0) {
-                    t.firstLowDeviation = hop.lowDeviation;
-                    t.firstHighDeviation = hop.highDeviation;
-                }
-                if (t.glideWindows < tuning::kGlideWindows) {
-                    t.lastLowDeviation = hop.lowDeviation;
-                    t.lastHighDeviation = hop.highDeviation;
-                    ++t.glideWindows;
-                }
+                const double ms = static_cast<double>(hop.windowEnd - t.firstNamedEndFrame) * m_fMsPerFrame;
+                t.lowDeviationSum += hop.lowDeviation;
+                t.highDeviationSum += hop.highDeviation;
+                t.timeSum += ms;
+                t.timeSquares += ms * ms;
+                t.lowDeviationTimes += hop.lowDeviation * ms;
+                t.highDeviationTimes += hop.highDeviation * ms;
             } else if (hop.symbol >= 0) {
                 ++t.otherKeyWindows;
             }
@@ -230,19 +225,24 @@ void cTelephoneReceiver::Confirm(int64_t until)
     }
 }
 
-sToneEvent cTelephoneReceiver::EventOf(int64_t end) const
+eToneVerdict cTelephoneReceiver::Judge(int64_t end, sToneEvent* event) const
 {
-    const float lowDb = AmplitudeToDb(m_Tone.lowAmplitudeSum / m_Tone.namedWindows);
-    const float highDb = AmplitudeToDb(m_Tone.highAmplitudeSum / m_Tone.namedWindows);
-    return sToneEvent{m_Tone.symbol, m_Tone.startFrame, end, lowDb, highDb, 0.0f, DTMF_CHANNEL_INPUT};
+    const sToneCriteria criteria = ToneCriteria(m_Tone, end, m_Settings);
+    float marginDb = 0.0f;
+    const eToneVerdict verdict = JudgeTone(criteria, m_Settings, &marginDb);
+    *event = sToneEvent{m_Tone.symbol, m_Tone.startFrame, end, criteria.lowLevelDb, criteria.highLevelDb, marginDb,
+                        DTMF_CHANNEL_INPUT};
+    if (m_Judged != nullptr) m_Judged(m_pJudgedContext, *event, criteria, verdict);
+    return verdict;
 }
 
 void cTelephoneReceiver::EndTone(int64_t end)
 {
     Confirm(end);
     m_bInTone = false;
-    if (JudgeTone(m_Tone, end, m_Settings) != eToneVerdict::kAccepted || m_Sink == nullptr) return;
-    m_Sink(m_pContext, EventOf(end));
+    sToneEvent event;
+    if (Judge(end, &event) != eToneVerdict::kAccepted || m_Sink == nullptr) return;
+    m_Sink(m_pContext, event);
 }
 
 void cTelephoneReceiver::RemoveDialTone()
@@ -299,7 +299,7 @@ void cTelephoneReceiver::OnBlock()
         // A tone starts only in a block that holds both its tones at
         // kBreakRatio of the window's level, which is at least the
         // weakest tone: without such a block there is nothing to classify.
-        if (!judge || !NewestBlockMayStart()) return;
+        if (!judge || (!m_bEveryCheck && !NewestBlockMayStart())) return;
         const sWindowResult window = AnalyseNewestWindow();
         if (!window.startable) return;
         if (BlockFraction(newest, window.row, window.column, window.lowAmplitude, window.highAmplitude) < kBreakRatio)
@@ -369,17 +369,15 @@ bool cTelephoneReceiver::Tracking(int32_t* symbol, int64_t* startFrame) const
 
 bool cTelephoneReceiver::ToneInProgress(sToneEvent* event) const
 {
-    // The counted windows so far stand for the tone: enough of them name its
-    // key, and it has lasted the shortest tone.
+    // The tone judged as if it ended with the last frame fed, by the
+    // windows counted so far.
     if (!m_bInTone) return false;
     const int64_t end = m_nBlocks * m_Settings.m_nBlockLength + m_nBuffered;
-    const sToneSummary& t = m_Tone;
-    if (end - t.startFrame < m_Settings.m_nMinToneSamples || t.namedWindows < tuning::kMinNamedWindows) return false;
-    if (static_cast<float>(t.namedWindows) < m_Settings.m_fValidRatio * static_cast<float>(t.insideWindows)) return false;
-    if (static_cast<float>(t.otherKeyWindows) >
-        m_Settings.m_fMajorityRatio * static_cast<float>(t.namedWindows + t.otherKeyWindows))
-        return false;
-    *event = EventOf(end);
+    const sToneCriteria criteria = ToneCriteria(m_Tone, end, m_Settings);
+    float marginDb = 0.0f;
+    if (JudgeTone(criteria, m_Settings, &marginDb) != eToneVerdict::kAccepted) return false;
+    *event = sToneEvent{m_Tone.symbol, m_Tone.startFrame, end, criteria.lowLevelDb, criteria.highLevelDb, marginDb,
+                        DTMF_CHANNEL_INPUT};
     return true;
 }
 

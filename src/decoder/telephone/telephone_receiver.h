@@ -21,6 +21,7 @@
 #include "decoder/telephone/tone_judge.h"
 #include "decoder/tone_event.h"
 #include "decoder/telephone/tone_window.h"
+#include "decoder/telephone/tuning.h"
 #include "dsp/goertzel_bank.h"
 
 namespace dtmf {
@@ -44,21 +45,35 @@ public:
     // last frame fed, when it would be accepted then; false otherwise.
     bool ToneInProgress(sToneEvent* event) const;
 
-    // For tests: every window analysed with all its checks, none of the
-    // shortcuts (which must change no result).
+    // For tests: every window analysed, in silence too, with all its checks:
+    // none of the shortcuts, which must change no result.
     void AnalyseEveryCheck(bool every) { m_bEveryCheck = every; }
+    // For tests and benches: every tone judged at its end, accepted or not,
+    // with its criteria and verdict.
+    using JudgedSink = void (*)(void* context, const sToneEvent& event, const sToneCriteria& criteria,
+                                eToneVerdict verdict);
+    void OnJudged(JudgedSink sink, void* context)
+    {
+        m_Judged = sink;
+        m_pJudgedContext = context;
+    }
 
 private:
-    static constexpr int32_t kRing = 32;    // blocks the analysis looks back over
+    // Blocks the analysis looks back over: a window, or a tone's start up to
+    // tuning::kStartLeadBlocks before its first window, and a little more.
+    static constexpr int32_t kRing = 16;
+    static_assert(kRing >= tuning::kStartLeadBlocks + 2 && kRing >= tuning::kWindowBlocks, "ring holds a window and a start");
     // Blocks the input is converted for at a time: at low rates a block is
     // 20 samples, too short a run for the conversion's loop.
     static constexpr int32_t kConvertedBlocks = 16;
     // Slots of the ring, a power of two: the blocks kept and those of a
     // converted run, which the bank fills before any of them is analysed.
-    static constexpr int32_t kRingSlots = 64;
+    static constexpr int32_t kRingSlots = 32;
     static_assert(kRingSlots >= kRing + kConvertedBlocks && (kRingSlots & (kRingSlots - 1)) == 0, "ring slots");
     static int32_t Slot(int64_t block) { return static_cast<int32_t>(block & (kRingSlots - 1)); }
-    static constexpr int32_t kPending = 64; // windows waiting to be counted
+    // Windows waiting to be counted: those judged during the longest break a
+    // tone bridges (100 ms, 20 windows) and the window in progress.
+    static constexpr int32_t kPending = 32;
 
     struct sHop {
         int64_t windowStart;
@@ -84,7 +99,8 @@ private:
     // the nearest weak block.
     int64_t FindStart(const sWindowResult& window, int64_t* nearest) const;
     bool NewestBlockMayStart() const;
-    sToneEvent EventOf(int64_t end) const;
+    // The verdict on the tracked tone if it ended at end, its event in *event.
+    eToneVerdict Judge(int64_t end, sToneEvent* event) const;
 
     cTelephoneSettings m_Settings;
     cGoertzelBank m_Bank;
@@ -94,7 +110,10 @@ private:
     void* m_pContext = nullptr;
     eTelephoneInput m_Input = eTelephoneInput::kMono;
     float m_fNoiseAmplitude = 0.0f;
+    double m_fMsPerFrame = 0.0;
     bool m_bEveryCheck = false;
+    JudgedSink m_Judged = nullptr;
+    void* m_pJudgedContext = nullptr;
     int64_t m_nBlocks = 0;  // blocks completed
     std::unique_ptr<float[]> m_BlockBuffer;  // converted samples, the last block's not yet whole
     int32_t m_nBuffered = 0;

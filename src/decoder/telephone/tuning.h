@@ -70,33 +70,25 @@ constexpr int64_t kStartLeadBlocks = 13;
 // Windows inside a tone that must name its key, at the least: one window
 // is a coincidence of a moment.
 constexpr int32_t kMinNamedWindows = 2;
-// A glide: over the first kGlideWindows windows of a tone (80 ms), both
-// frequencies moved at least kGlideFraction the same way, within
-// kGlideAgreementRatio of each other: two harmonics of one gliding pitch.
-constexpr int32_t kGlideWindows = 16;
-constexpr float kGlideFraction = 0.003f;
-constexpr float kGlideAgreementRatio = 0.5f;
-// A tone well off its frequencies must be clean: harmonics of a voice that
-// pass for a key sit off it and share the band with the others.
-constexpr float kOffFrequencyFraction = 0.01f;
-constexpr double kOffFrequencyMinShare = 0.85;
-// A voice's harmonics fall with frequency: a pair whose high tone is
-// kReverseTwistDb or more below its low one must show a key's other traits
-// too: its windows name it from about a window after its sound starts
-// (kStartLeadBlocks at most) to its end (within kTailBlocks); its high
-// tone keeps its frequency within kSteadyRangeFraction and the two do not
-// glide together by kSteadyGlideFraction; and it leaves at most
-// 1 - kReverseTwistMinShare of the band to other sound.
-constexpr float kReverseTwistDb = 2.0f;
-constexpr int64_t kTailBlocks = 1;
-constexpr float kSteadyRangeFraction = 0.011f;
-constexpr float kSteadyGlideFraction = 0.0015f;
-constexpr double kReverseTwistMinShare = 0.87;
-// A pair whose high tone is kStrongReverseTwistDb or more below its low one
-// and that measures under kTwistedMinToneMs sits near two limits at once,
-// as a short voiced syllable does.
-constexpr float kStrongReverseTwistDb = 6.0f;
-constexpr int64_t kTwistedMinToneMs = 36;
+// Two harmonics of one voice glide together, by the same fraction, as its
+// pitch moves over a syllable; a key's two oscillators hold still, and a
+// channel's frequency errors are constant or differ between the tones: both
+// trends the same way by more than this over the tone is a voice.
+constexpr double kMaxCommonGlidePercent = 0.4;
+// A key is two tones and nothing else; a voice spreads its power over many
+// harmonics, most of them weaker than the two that pass for a key: the
+// weaker tone's power against the rest of the band (averaged over the named
+// windows) must be at least this. Keys in heavy noise with no silence
+// between them leave 0 to 1 dB; a voiced sound whose formants sit on a row
+// and a column leaves its weaker (higher) one below the rest.
+constexpr float kMinWeakerOverRestDb = 0.0f;
+// A tone's mean frequency must lie within the record's start deviation
+// (m_fGoodFreqDeviation) and this much more: the windows' measurement
+// scatters by about this much with the tones' phases.
+constexpr double kOffsetTolerancePercent = 0.1;
+// Margins above this count as this in a tone's confidence: far from every
+// limit is as good as it gets.
+constexpr double kConfidenceCapDb = 40.0;
 
 // ---- Dial tone (dial_tone.cpp) ---------------------------------------------
 // Looked for every few blocks while absent, then followed block by block.

@@ -8,6 +8,7 @@
 #   CLI11, nlohmann_json     the tool (and nlohmann_json its tests)
 #   benchmark                the micro-benchmarks
 #   GTest                    the tests
+#   DTMF_GSTREAMER           the GStreamer plugin
 if(CMAKE_CROSSCOMPILING)
   return()
 endif()
@@ -16,6 +17,9 @@ if(PkgConfig_FOUND)
   pkg_check_modules(DTMF_SNDFILE QUIET IMPORTED_TARGET sndfile)
   pkg_check_modules(DTMF_SOXR QUIET IMPORTED_TARGET soxr)
   pkg_check_modules(DTMF_SPANDSP QUIET IMPORTED_TARGET spandsp)
+  if(DTMF_BUILD_GSTREAMER)
+    pkg_check_modules(DTMF_GSTREAMER QUIET IMPORTED_TARGET gstreamer-1.0 gstreamer-audio-1.0 gstreamer-base-1.0)
+  endif()
 endif()
 find_package(Threads REQUIRED)
 if(DTMF_BUILD_TOOLS)

@@ -29,9 +29,10 @@ def decode_one(path: str) -> dict:
         events = dtmf.decode_file(path)
     except (ValueError, OSError) as error:
         return {"file": path, "error": str(error)}
-    return {"file": path, "channel": events.channel,
-            "events": [{"symbol": e.symbol, "start": e.start, "end": e.end,
-                        "low_level_db": e.low_level_db, "high_level_db": e.high_level_db}
+    return {"file": path, "channel_policy": events.channel_policy,
+            "events": [{"symbol": e.symbol, "start": e.start, "end": e.end, "duration": e.duration,
+                        "channel": e.channel, "low_level_db": e.low_level_db, "high_level_db": e.high_level_db,
+                        "confidence_db": e.confidence_db}
                        for e in events]}
 
 
@@ -50,6 +51,9 @@ def main() -> int:
     parser.add_argument("--workers", type=int, default=None, help="local cluster: worker processes")
     parser.add_argument("--json", action="store_true", help="print the results as JSON")
     options = parser.parse_args()
+    if not options.folder.is_dir():
+        print(f"{parser.prog}: error: {options.folder}: no such folder", file=sys.stderr)
+        return 1
     if options.scheduler:
         client = Client(options.scheduler)
     else:

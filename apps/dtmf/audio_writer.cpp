@@ -40,6 +40,9 @@ int MajorFormatFor(const std::string& path, int* preferred)
     if (extension == "ogg" || extension == "opus") extension = "oga";
     if (extension == "pcm") extension = "raw";
     if (extension == "snd") extension = "au";
+    // Telephone audio without a header.
+    if (extension == "ul" || extension == "ulaw" || extension == "al" || extension == "alaw" || extension == "sln")
+        extension = "raw";
     int count = 0;
     sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof(count));
     for (int i = 0; i < count; ++i) {
@@ -53,21 +56,35 @@ int MajorFormatFor(const std::string& path, int* preferred)
     return 0;
 }
 
-// A full format for a major format: the sample width when it can hold it,
+int EncodingSubtype(const OutputSamples& audio)
+{
+    switch (audio.encoding) {
+    case eOutputEncoding::kUlaw: return SF_FORMAT_ULAW;
+    case eOutputEncoding::kAlaw: return SF_FORMAT_ALAW;
+    case eOutputEncoding::kLinear: break;
+    }
+    return audio.bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24;
+}
+
+// A full format for a major format: µ-law or A-law when asked for (0 when
+// the format cannot hold them), else the sample width when it can hold it,
 // else the first encoding libsndfile accepts for it.
-int FullFormat(int major, int preferred, const PcmBuffer& pcm)
+int FullFormat(int major, int preferred, const OutputSamples& audio)
 {
     SF_INFO probe{};
-    probe.samplerate = pcm.rate;
+    probe.samplerate = audio.rate;
     probe.channels = 1;
-    std::vector<int> candidates = {pcm.bytesPerSample == 2 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24};
-    if (preferred != 0) candidates.insert(candidates.begin(), preferred);
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE_COUNT, &count, sizeof(count));
-    for (int i = 0; i < count; ++i) {
-        SF_FORMAT_INFO info{};
-        info.format = i;
-        if (sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE, &info, sizeof(info)) == 0) candidates.push_back(info.format);
+    std::vector<int> candidates = {EncodingSubtype(audio)};
+    if (audio.encoding == eOutputEncoding::kLinear) {
+        if (preferred != 0) candidates.insert(candidates.begin(), preferred);
+        int count = 0;
+        sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE_COUNT, &count, sizeof(count));
+        for (int i = 0; i < count; ++i) {
+            SF_FORMAT_INFO info{};
+            info.format = i;
+            if (sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE, &info, sizeof(info)) == 0)
+                candidates.push_back(info.format);
+        }
     }
     for (const int subtype : candidates) {
         probe.format = major | subtype;
@@ -77,25 +94,11 @@ int FullFormat(int major, int preferred, const PcmBuffer& pcm)
     return 0;
 }
 
-// Left-aligned 32-bit samples, as libsndfile takes them.
-std::vector<int> LeftAligned(const PcmBuffer& pcm)
-{
-    std::vector<int> samples(static_cast<std::size_t>(pcm.samples));
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (pcm.bytesPerSample == 2) {
-            samples[i] = static_cast<int>(static_cast<const int16_t*>(pcm.words)[i]) * 65536;
-        } else {
-            samples[i] = static_cast<int>(static_cast<const int32_t*>(pcm.words)[i]) * 256;
-        }
-    }
-    return samples;
-}
-
 // Writes every sample through an open descriptor; closes it.
-bool WriteThrough(int fd, int format, const PcmBuffer& pcm, std::string* error)
+bool WriteThrough(int fd, int format, const OutputSamples& audio, std::string* error)
 {
     SF_INFO info{};
-    info.samplerate = pcm.rate;
+    info.samplerate = audio.rate;
     info.channels = 1;
     info.format = format;
     SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
@@ -104,9 +107,9 @@ bool WriteThrough(int fd, int format, const PcmBuffer& pcm, std::string* error)
         *error = std::string("cannot write: ") + sf_strerror(nullptr);
         return false;
     }
-    const std::vector<int> samples = LeftAligned(pcm);
-    const sf_count_t written = sf_writef_int(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    bool ok = written == static_cast<sf_count_t>(samples.size());
+    const sf_count_t count = static_cast<sf_count_t>(audio.samples.size());
+    const sf_count_t written = sf_writef_int(file, audio.samples.data(), count);
+    bool ok = written == count;
     if (!ok) *error = std::string("cannot write: ") + sf_strerror(file);
     if (sf_close(file) != 0 && ok) {
         *error = "cannot write: closing failed";
@@ -125,11 +128,10 @@ mode_t CreationMode()
 
 }  // namespace
 
-bool WriteAudio(const std::string& path, const PcmBuffer& pcm, std::string* error)
+bool WriteAudio(const std::string& path, const OutputSamples& pcm, std::string* error)
 {
     if (path == "-") {
-        const int format = SF_FORMAT_RAW | SF_ENDIAN_LITTLE |
-                           (pcm.bytesPerSample == 2 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
+        const int format = SF_FORMAT_RAW | SF_ENDIAN_LITTLE | EncodingSubtype(pcm);
         const int fd = dup(STDOUT_FILENO);
         if (fd < 0) {
             *error = std::string("cannot write: ") + std::strerror(errno);
@@ -145,7 +147,10 @@ bool WriteAudio(const std::string& path, const PcmBuffer& pcm, std::string* erro
     }
     const int format = FullFormat(major, preferred, pcm);
     if (format == 0) {
-        *error = "this format cannot hold " + std::to_string(pcm.rate) + " Hz mono audio";
+        const char* encoding = pcm.encoding == eOutputEncoding::kUlaw   ? "µ-law "
+                               : pcm.encoding == eOutputEncoding::kAlaw ? "A-law "
+                                                                        : "";
+        *error = std::string("this format cannot hold ") + encoding + std::to_string(pcm.rate) + " Hz mono audio";
         return false;
     }
     const std::size_t slash = path.find_last_of('/');

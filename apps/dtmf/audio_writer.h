@@ -1,28 +1,32 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
-// audio_writer.h - writes the coder's mono PCM to a file in the format its
-// extension names, or as raw PCM to standard output.
+// audio_writer.h - writes mono samples to a file in the format its
+// extension names, or as raw samples to standard output.
 #ifndef DTMF_TOOL_AUDIO_WRITER_H
 #define DTMF_TOOL_AUDIO_WRITER_H
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dtmf {
 namespace tool {
 
-// The coder's output: little-endian words of 2 bytes (16-bit samples) or 4
-// bytes (24-bit samples right-aligned).
-struct PcmBuffer {
-    const void* words;
-    int32_t samples;
-    int32_t bytesPerSample;
-    int32_t rate;
+// How the samples are stored: linear PCM of 16 or 24 bits, or the
+// telephone network's 8-bit µ-law or A-law codes.
+enum class eOutputEncoding { kLinear, kUlaw, kAlaw };
+
+struct OutputSamples {
+    std::vector<int> samples;  // left-aligned 32-bit words, as libsndfile takes them
+    int rate;
+    int bits;                  // 16 or 24 for linear PCM
+    eOutputEncoding encoding;
 };
 
-// Writes pcm to path; "-" is raw little-endian PCM (16 or 24 bits) on
-// standard output. A file is written next to its target under a temporary
-// name and renamed when complete, so a failure leaves no partial file.
-bool WriteAudio(const std::string& path, const PcmBuffer& pcm, std::string* error);
+// Writes the samples to path; "-" is raw samples on standard output
+// (little-endian 16 or 24-bit PCM, or µ-law or A-law bytes). A file is
+// written next to its target under a temporary name and renamed when
+// complete, so a failure leaves no partial file.
+bool WriteAudio(const std::string& path, const OutputSamples& audio, std::string* error);
 
 }  // namespace tool
 }  // namespace dtmf

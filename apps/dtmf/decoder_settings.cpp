@@ -36,7 +36,7 @@ static_assert(kLowestLevelDb <= kTelephoneLowestLevelDb && kWidestTwistDb <= kTe
 
 const Setting kSettings[] = {
     {"--min-tone", "shortest tone, ms", kMinToneMs, kMaxDurationMs, &cDTMFparameters::m_nMinToneDuration, nullptr},
-    {"--max-tone", "longest tone, ms", kMinToneMs, kMaxDurationMs, &cDTMFparameters::m_nMaxToneDuration, nullptr},
+    {"--max-tone", "longest tone, ms; 0 for no limit (the telephone receiver only)", kMinToneMs, kMaxDurationMs, &cDTMFparameters::m_nMaxToneDuration, nullptr},
     {"--min-pause", "shortest pause, ms", kStandardMinPauseMs, kMaxDurationMs, &cDTMFparameters::m_nMinPauseDuration,
      nullptr},
     {"--max-pause", "longest pause, ms", kStandardMinPauseMs, kMaxDurationMs, &cDTMFparameters::m_nMaxPauseDuration,
@@ -77,8 +77,8 @@ void cDecoderSettings::AddOptions(CLI::App* app)
     m_pReceiverOption =
         app->add_option("--receiver", m_Receiver,
                         "'telephone' for recordings, calls and live lines (key presses, speech, noise, "
-                        "any rate); 'standard' for what generate and the library's coder send, at its "
-                        "exact timing (44100 or 48000 Hz; other rates are resampled)")
+                        "any rate); 'standard' for what the library's coder sends at its own timing "
+                        "(generate --tone 40 --pause 40), at 44100 or 48000 Hz (other rates are resampled)")
             ->check(CLI::IsMember({"telephone", "standard"}))
             ->capture_default_str()
             ->group("Decoder settings");
@@ -92,7 +92,10 @@ void cDecoderSettings::AddOptions(CLI::App* app)
         const Setting& s = kSettings[i];
         CLI::Option* option = s.integer != nullptr ? app->add_option(s.option, m_Values[i].whole, s.help)
                                                    : app->add_option(s.option, m_Values[i].number, s.help);
-        m_Values[i].option = option->check(Within(s.min, s.max))->group("Decoder settings");
+        // The longest tone may also be 0, no limit at all.
+        const bool noLimit = s.integer == &cDTMFparameters::m_nMaxToneDuration;
+        m_Values[i].option =
+            option->check(noLimit ? WithinOrZero(s.min, s.max) : Within(s.min, s.max))->group("Decoder settings");
     }
     app->add_flag("--dither", m_bDither, "add dither noise of --noise-level to the input")
         ->group("Decoder settings");
@@ -119,6 +122,10 @@ bool cDecoderSettings::Resolve(cDTMFparameters* params, int32_t* options, std::s
         } else {
             params->*s.real = static_cast<float>(m_Values[i].number);
         }
+    }
+    if (!telephone && params->m_nMaxToneDuration == 0) {
+        *error = "--max-tone 0 (no limit) is for the telephone receiver; the standard receiver needs a limit";
+        return false;
     }
     if (params->m_nMaxToneDuration != 0 && params->m_nMinToneDuration > params->m_nMaxToneDuration) {
         *error = "--min-tone (" + std::to_string(params->m_nMinToneDuration) + " ms) is above --max-tone (" +

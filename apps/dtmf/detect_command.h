@@ -1,7 +1,7 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // detect_command.h - `dtmf detect FILE...`: decodes audio files with the
 // library's decoder and prints each symbol as it is found, with its tone's
-// start, duration and levels.
+// start, duration, levels, confidence and channel.
 #ifndef DTMF_TOOL_DETECT_COMMAND_H
 #define DTMF_TOOL_DETECT_COMMAND_H
 
@@ -26,8 +26,8 @@ public:
     void Register(CLI::App* app);
     bool Chosen() const { return m_pCommand != nullptr && m_pCommand->parsed(); }
     // Decodes every file; returns the exit status: 1 when any file failed
-    // or standard output could not be written, 128 + the signal's number
-    // when interrupted.
+    // or standard output could not be written, 2 for options that do not
+    // fit together, 128 + the signal's number when interrupted.
     int Run() const;
 
 private:
@@ -35,26 +35,25 @@ private:
 
     // Decodes file index of the list; false with result->error set.
     bool DecodeFile(std::size_t index, const RunSettings& settings, cOrderedOutput* out, FileResult* result) const;
-    // What the decoder hears of a stereo file: from the whole file when it
-    // can be read twice, else from the frames read ahead into *ahead.
-    // *nonFinite counts the NaN and infinite samples of *ahead.
-    bool ChooseChannels(cAudioSource* source, ChannelMap* map, std::vector<float>* ahead, int64_t* nonFinite,
-                        FileResult* result) const;
     // Reads, resamples if needed and decodes the whole input.
-    bool Stream(cAudioSource* source, std::vector<float> ahead, int64_t nonFinite, cResampler* resampler,
-                const ChannelMap& map, cSymbolDetector* detector, bool progressBar, FileResult* result) const;
-    bool CheckRawOptions(std::string* error) const;
+    bool Stream(cAudioSource* source, cResampler* resampler, const ChannelMap& map, cSymbolDetector* detector,
+                bool progressBar, FileResult* result) const;
+    bool CheckOptions(const RunSettings& settings, std::string* error) const;
 
     CLI::App* m_pCommand = nullptr;
     std::vector<std::string> m_Files;
     bool m_bJson = false;
+    bool m_bJsonLines = false;
     int m_nJobs = 1;
-    std::string m_Channel = "both";  // left, right or both
+    std::string m_Channel = "auto";  // auto, per-channel, difference, left or right
+    double m_fMinConfidence = 0.0;
     std::string m_Type = "auto";
+    std::string m_Encoding = "signed";
     RawFormat m_Raw;
     CLI::Option* m_pRateOption = nullptr;
     CLI::Option* m_pChannelsOption = nullptr;
     CLI::Option* m_pBitsOption = nullptr;
+    CLI::Option* m_pEncodingOption = nullptr;
     cDecoderSettings m_Settings;
 };
 

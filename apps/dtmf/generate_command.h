@@ -21,6 +21,10 @@ public:
 
 private:
     CLI::App* m_pCommand = nullptr;
+    CLI::Option* m_pRateOption = nullptr;
+    CLI::Option* m_pBitsOption = nullptr;
+    CLI::Option* m_pEncodingOption = nullptr;
+    std::string m_Encoding = "signed";
     std::string m_Symbols;
     std::string m_Output;
     int m_nRate = 0;

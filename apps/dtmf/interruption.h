@@ -1,6 +1,7 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
-// interruption.h - SIGINT and SIGTERM for the tool: detect stops reading and
-// reports what it found; generate removes the temporary file it is writing.
+// interruption.h - SIGINT and SIGTERM for the tool: detect ends its input,
+// decodes what it has received and reports what it found; generate removes
+// the temporary file it is writing.
 #ifndef DTMF_TOOL_INTERRUPTION_H
 #define DTMF_TOOL_INTERRUPTION_H
 

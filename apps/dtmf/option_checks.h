@@ -37,6 +37,22 @@ inline CLI::Validator Within(double min, double max)
         "in " + range);
 }
 
+// Accepts 0, or a number from min to max.
+inline CLI::Validator WithinOrZero(double min, double max)
+{
+    const CLI::Validator within = Within(min, max);
+    const std::string range = "0 or " + FormatNumber(min) + ".." + FormatNumber(max);
+    return CLI::Validator(
+        [within, range](std::string& text) {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (end != text.c_str() && *end == '\0' && value == 0.0) return std::string();
+            std::string copy = text;
+            return within(copy).empty() ? std::string() : "value " + text + " is not " + range;
+        },
+        "0 or " + FormatNumber(min) + ".." + FormatNumber(max));
+}
+
 }  // namespace tool
 }  // namespace dtmf
 

@@ -67,7 +67,8 @@ inline const Preset* Presets(std::size_t* count)
     static const Preset presets[] = {
         {"telephone", "the telephone receiver (--receiver telephone, the default); its frequency deviations are "
                       "percent, the others' Hz", TelephonePreset, true},
-        {"default", "standard receiver, the library's defaults (30-50 ms tones, as generate sends them)",
+        {"default", "standard receiver, the library's defaults (30-50 ms tones: the coder's own 40 ms, "
+                    "generate --tone 40 --pause 40)",
          DefaultPreset, false},
         {"keypad", "standard receiver, human key presses (40 ms to seconds, pauses from 40 ms)", KeypadPreset,
          false},

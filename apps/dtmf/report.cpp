@@ -51,6 +51,56 @@ nlohmann::ordered_json SettingsJson(const RunSettings& s)
     return settings;
 }
 
+// Each function adds its fields to *into, after those already there.
+void AddDetection(const DetectedSymbol& s, nlohmann::ordered_json* into)
+{
+    nlohmann::ordered_json& j = *into;
+    j["symbol"] = std::string(1, SymbolChar(s.code));
+    j["start"] = Milliseconds(s.start);
+    j["end"] = Milliseconds(s.end);
+    j["duration"] = Milliseconds(s.end - s.start);
+    j["accepted"] = Milliseconds(s.accepted);
+    j["channel"] = s.channel;
+    j["low_level_db"] = Tenths(s.lowLevel);
+    j["high_level_db"] = Tenths(s.highLevel);
+    j["confidence_db"] = Tenths(s.confidence);
+}
+
+// A file's fields, without its detections.
+void AddFile(const FileResult& result, nlohmann::ordered_json* into)
+{
+    nlohmann::ordered_json& j = *into;
+    j["file"] = result.file;
+    if (!result.error.empty()) {
+        j["error"] = result.error;
+        return;
+    }
+    j["sample_rate"] = result.rate;
+    j["decoded_rate"] = result.decodedRate;
+    j["channels"] = result.channels;
+    j["channel_policy"] = result.channelPolicy;
+    j["duration"] = Milliseconds(result.duration);
+    j["symbols"] = SymbolString(result);
+    if (result.interrupted) j["interrupted"] = true;
+    if (!result.warnings.empty()) j["warnings"] = result.warnings;
+}
+
+void AddRun(const RunSettings& settings, nlohmann::ordered_json* into)
+{
+    nlohmann::ordered_json& j = *into;
+    j["tool_version"] = DTMF_TOOL_VERSION;
+    j["library_version"] = LibraryVersion();
+    j["receiver"] = settings.receiver;
+    if (!settings.preset.empty()) j["preset"] = settings.preset;
+    j["settings"] = SettingsJson(settings);
+}
+
+// File names need not be UTF-8: replace what is not, rather than fail.
+std::string Dump(const nlohmann::ordered_json& value, int indent)
+{
+    return value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
 }  // namespace
 
 std::string SymbolString(const FileResult& result)
@@ -63,8 +113,9 @@ std::string SymbolString(const FileResult& result)
 std::string SymbolLine(const std::string& file, const DetectedSymbol& s)
 {
     char line[160];
-    std::snprintf(line, sizeof(line), "  %c  start %.3f s  duration %.3f s  levels %.1f / %.1f dB", SymbolChar(s.code),
-                  Milliseconds(s.start), Milliseconds(s.end - s.start), Tenths(s.lowLevel), Tenths(s.highLevel));
+    std::snprintf(line, sizeof(line), "  %c  start %.3f s  duration %.3f s  levels %.1f / %.1f dB  confidence %.1f dB  %s",
+                  SymbolChar(s.code), Milliseconds(s.start), Milliseconds(s.end - s.start), Tenths(s.lowLevel),
+                  Tenths(s.highLevel), Tenths(s.confidence), s.channel);
     return file + line + "\n";
 }
 
@@ -78,42 +129,48 @@ std::string JsonReport(const RunSettings& settings, const std::vector<FileResult
 {
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
     for (const FileResult& result : results) {
-        if (!result.error.empty()) {
-            files.push_back({{"file", result.file}, {"error", result.error}});
-            continue;
+        nlohmann::ordered_json file = nlohmann::ordered_json::object();
+        AddFile(result, &file);
+        if (result.error.empty()) {
+            nlohmann::ordered_json detections = nlohmann::ordered_json::array();
+            for (const DetectedSymbol& s : result.symbols) {
+                nlohmann::ordered_json detection = nlohmann::ordered_json::object();
+                AddDetection(s, &detection);
+                detections.push_back(detection);
+            }
+            file["detections"] = detections;
         }
-        nlohmann::ordered_json detections = nlohmann::ordered_json::array();
-        for (const DetectedSymbol& s : result.symbols) {
-            detections.push_back({{"symbol", std::string(1, SymbolChar(s.code))},
-                                  {"start", Milliseconds(s.start)},
-                                  {"duration", Milliseconds(s.end - s.start)},
-                                  {"end", Milliseconds(s.end)},
-                                  {"accepted", Milliseconds(s.accepted)},
-                                  {"low_level_db", Tenths(s.lowLevel)},
-                                  {"high_level_db", Tenths(s.highLevel)}});
-        }
-        nlohmann::ordered_json file = {{"file", result.file},
-                                       {"sample_rate", result.rate},
-                                       {"decoded_rate", result.decodedRate},
-                                       {"channels", result.channels},
-                                       {"channel", result.channel}};
-        if (!result.channelReason.empty()) file["channel_reason"] = result.channelReason;
-        file["duration"] = Milliseconds(result.duration);
-        file["symbols"] = SymbolString(result);
-        file["detections"] = detections;
-        if (result.interrupted) file["interrupted"] = true;
-        if (!result.warnings.empty()) file["warnings"] = result.warnings;
         files.push_back(file);
     }
-    nlohmann::ordered_json document = {{"tool_version", DTMF_TOOL_VERSION},
-                                       {"library_version", LibraryVersion()},
-                                       {"receiver", settings.receiver}};
-    if (!settings.preset.empty()) document["preset"] = settings.preset;
-    document["settings"] = SettingsJson(settings);
+    nlohmann::ordered_json document = nlohmann::ordered_json::object();
+    AddRun(settings, &document);
     document["interrupted"] = interrupted;
     document["files"] = files;
-    // File names need not be UTF-8: replace what is not, rather than fail.
-    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    return Dump(document, 2);
+}
+
+std::string EventJsonLine(const std::string& file, const DetectedSymbol& symbol)
+{
+    nlohmann::ordered_json line = {{"type", "event"}, {"file", file}};
+    AddDetection(symbol, &line);
+    return Dump(line, -1);
+}
+
+std::string FileJsonLine(const FileResult& result)
+{
+    nlohmann::ordered_json line = {{"type", "file"}};
+    AddFile(result, &line);
+    return Dump(line, -1);
+}
+
+std::string SummaryJsonLine(const RunSettings& settings, std::size_t files, std::size_t failed, bool interrupted)
+{
+    nlohmann::ordered_json line = {{"type", "summary"}};
+    AddRun(settings, &line);
+    line["files"] = files;
+    line["failed"] = failed;
+    line["interrupted"] = interrupted;
+    return Dump(line, -1);
 }
 
 std::string LibraryVersion()

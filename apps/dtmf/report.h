@@ -19,8 +19,7 @@ struct FileResult {
     int rate = 0;             // of the file, before any resampling
     int decodedRate = 0;      // what the decoder ran at
     int channels = 0;
-    std::string channel;      // what the decoder heard: left, right or left-minus-right
-    std::string channelReason;  // why, when the tool chose it
+    std::string channelPolicy;  // mono, per-channel, difference, left or right
     double duration = 0.0;    // seconds
     bool interrupted = false; // a signal stopped the decoding
     std::vector<std::string> warnings;
@@ -38,19 +37,30 @@ struct RunSettings {
 // The symbols as one string, "0123".
 std::string SymbolString(const FileResult& result);
 
-// "FILE  SYMBOL  start S s  duration S s  levels L / H dB", for a symbol
-// as it is found.
+// "FILE  SYMBOL  start S s  duration S s  levels L / H dB  confidence C dB
+// CHANNEL", for a symbol as it is found.
 std::string SymbolLine(const std::string& file, const DetectedSymbol& symbol);
 
 // "FILE: SYMBOLS" (or "(no symbols)"), after the file's symbol lines.
 std::string SummaryLine(const FileResult& result);
 
 // {"tool_version", "library_version", "receiver", "settings", "interrupted",
-//  "files": [{"file", "sample_rate", "decoded_rate", "channels", "channel",
-//  "channel_reason", "duration", "symbols", "detections": [{"symbol",
-//  "start", "duration", "end", "accepted", "low_level_db", "high_level_db"}],
-//  "warnings"} or {"file", "error"}]}, times in seconds to the ms.
+//  "files": [{"file", "sample_rate", "decoded_rate", "channels",
+//  "channel_policy", "duration", "symbols", "detections": [{"symbol",
+//  "start", "duration", "end", "accepted", "channel", "low_level_db",
+//  "high_level_db", "confidence_db"}], "warnings"} or {"file", "error"}]},
+//  times in seconds to the ms.
 std::string JsonReport(const RunSettings& settings, const std::vector<FileResult>& results, bool interrupted);
+
+// JSON Lines, one object and a newline each: {"type": "event", "file", and
+// the fields of a detection} as a symbol is found; {"type": "file", and the
+// file's fields without its detections} when a file is done (or {"type":
+// "file", "file", "error"}); {"type": "summary", "tool_version",
+// "library_version", "receiver", "settings", "files", "failed",
+// "interrupted"} last.
+std::string EventJsonLine(const std::string& file, const DetectedSymbol& symbol);
+std::string FileJsonLine(const FileResult& result);
+std::string SummaryJsonLine(const RunSettings& settings, std::size_t files, std::size_t failed, bool interrupted);
 
 // "3.9.4.0", the loaded library's version identifier as four numbers.
 std::string LibraryVersion();

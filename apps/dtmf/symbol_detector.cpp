@@ -16,6 +16,17 @@ namespace {
 constexpr std::size_t kChunkPairs = 144;
 constexpr int32_t kReceiveCapacity = 256;  // popped after every chunk
 
+// The name of an event's channel.
+const char* ChannelName(int32_t channel, const char* input)
+{
+    switch (channel) {
+    case DTMF_CHANNEL_LEFT: return "left";
+    case DTMF_CHANNEL_RIGHT: return "right";
+    case DTMF_CHANNEL_BOTH: return "both";
+    default: return input;
+    }
+}
+
 }  // namespace
 
 cSymbolDetector::~cSymbolDetector()
@@ -23,9 +34,12 @@ cSymbolDetector::~cSymbolDetector()
     if (m_nHandle != 0) DTMF_DeleteObject(m_nHandle);
 }
 
-bool cSymbolDetector::Init(const cDTMFparameters& params, int32_t options, Listener listener, std::string* error)
+bool cSymbolDetector::Init(const cDTMFparameters& params, int32_t options, const char* inputChannel,
+                           float minConfidence, Listener listener, std::string* error)
 {
     m_Listener = std::move(listener);
+    m_pInputChannel = inputChannel;
+    m_fMinConfidence = minConfidence;
     m_nHandle = DTMF_CreateDecoder(kReceiveCapacity, options, &params);
     if (m_nHandle == 0) {
         *error = "the decoder refused these settings";
@@ -102,13 +116,24 @@ bool cSymbolDetector::Decode(const void* words, std::string* error)
         // A tone still sounding when the stream ended ends with the stream.
         int64_t end = event.m_nEndFrame;
         if (m_nStreamPairs >= 0) end = std::min(end, m_nStreamPairs);
-        const DetectedSymbol symbol{code, static_cast<double>(event.m_nStartFrame) / rate,
-                                    static_cast<double>(end) / rate, time, event.m_fLowLevel,
-                                    event.m_fHighLevel};
+        if (event.m_fConfidence < m_fMinConfidence) continue;
+        const DetectedSymbol symbol{code,
+                                    static_cast<double>(event.m_nStartFrame) / rate,
+                                    static_cast<double>(end) / rate,
+                                    time,
+                                    event.m_fLowLevel,
+                                    event.m_fHighLevel,
+                                    event.m_fConfidence,
+                                    ChannelName(event.m_nChannel, m_pInputChannel)};
         m_Symbols.push_back(symbol);
         if (m_Listener) m_Listener(symbol);
     }
     return true;
+}
+
+bool cSymbolDetector::Flush(std::string* error)
+{
+    return m_nInChunk == 0 || FeedChunk(error);
 }
 
 bool cSymbolDetector::Finish(std::string* error)

@@ -22,6 +22,8 @@ struct DetectedSymbol {
     double accepted;   // when the decoder had it
     float lowLevel;    // dB of a sine at full scale
     float highLevel;
+    float confidence;  // dB by which the tone cleared the receiver's closest limit
+    const char* channel;  // where it was heard: mono, difference, left, right or both
 };
 
 class cSymbolDetector {
@@ -35,8 +37,12 @@ public:
 
     // The record fixes the rate and the input word width (2 or 4 bytes);
     // with DTMF_OPTION_MONO among the options the frames are mono samples.
+    // inputChannel names what a symbol of the decoder's own input was heard
+    // in (mono, difference, left or right; per-channel decoding names its
+    // own). Symbols whose confidence is below minConfidence are dropped.
     // listener, when set, hears of each symbol as it is found.
-    bool Init(const cDTMFparameters& params, int32_t options, Listener listener, std::string* error);
+    bool Init(const cDTMFparameters& params, int32_t options, const char* inputChannel, float minConfidence,
+              Listener listener, std::string* error);
 
     // Feeds count frames of float samples at full scale 1.0: pairs
     // (channel 0, channel 1), or mono samples.
@@ -44,6 +50,10 @@ public:
     // The same as the decoder's 16-bit words, for a detector made with
     // 2-byte input words: whole chunks go to the decoder without a copy.
     bool Feed(const int16_t* frames, std::size_t count, std::string* error);
+
+    // Decodes the frames of an unfinished chunk now, for live input, where
+    // waiting for the chunk to fill would delay the symbols.
+    bool Flush(std::string* error);
 
     // Ends the stream: silence lets a last tone's pause run out; a symbol it
     // brings is reported as accepted at the stream's last sample.
@@ -69,6 +79,8 @@ private:
     std::size_t m_nInChunk = 0;
     std::vector<DetectedSymbol> m_Symbols;
     Listener m_Listener;
+    const char* m_pInputChannel = "mono";
+    float m_fMinConfidence = 0.0f;
 };
 
 }  // namespace tool

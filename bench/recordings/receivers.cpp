@@ -90,8 +90,10 @@ bool ApplySetting(::cDTMFparameters& p, const std::string& assignment)
     const double value = std::strtod(text, &end);
     if (end == text || *end != '\0')
         return false;
-    struct Int16Field { const char* name; int16_t ::cDTMFparameters::*field; };
-    struct FloatField { const char* name; float ::cDTMFparameters::*field; };
+    // "int16_t ::cDTMFparameters" would read as a member of int16_t.
+    using Record = ::cDTMFparameters;
+    struct Int16Field { const char* name; int16_t Record::*field; };
+    struct FloatField { const char* name; float Record::*field; };
     static const Int16Field kInts[] = {
         {"m_nMinToneDuration", &::cDTMFparameters::m_nMinToneDuration},
         {"m_nMaxToneDuration", &::cDTMFparameters::m_nMaxToneDuration},

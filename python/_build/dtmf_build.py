@@ -23,7 +23,8 @@ from pathlib import Path
 
 _PACKAGE_ROOT = Path(__file__).resolve().parent.parent  # python/
 _SOURCE_ROOT = _PACKAGE_ROOT.parent                     # the repository
-_SOURCES = ("__init__.py", "_native.py", "py.typed")
+_SOURCES = ("__init__.py", "_native.py", "_resample.py", "coder.py", "decoder.py", "files.py", "settings.py",
+            "py.typed")
 
 
 def _project():

@@ -14,10 +14,23 @@ SYMBOL_PAUSE = 16
 OPTION_DITHER = 2
 OPTION_TELEPHONE = 4
 OPTION_MONO = 8
+OPTION_PER_CHANNEL = 16
+
+# Where an event's key was heard (DTMF_CHANNEL_*).
+CHANNEL_INPUT = 0
+CHANNEL_LEFT = 1
+CHANNEL_RIGHT = 2
+CHANNEL_BOTH = 3
 
 # The rates each receiver decodes natively.
 STANDARD_RATES = (44100, 48000)
 TELEPHONE_RATES = (8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000)
+
+# The rates input at any other rate is resampled to: kStandardFallbackRate
+# and kTelephoneFallbackRates of src/params/host_constants.h, which the dtmf
+# tool reads (tests/test_receivers.py checks these against it compiled).
+STANDARD_FALLBACK_RATE = 48000
+TELEPHONE_FALLBACK_RATES = (8000, 16000, 48000)
 
 
 class Parameters(ctypes.Structure):
@@ -71,7 +84,7 @@ for _name, _offset in OFFSETS.items():
     assert getattr(Parameters, _name).offset == _offset, _name
 
 class SymbolEvent(ctypes.Structure):
-    """DTMF_SymbolEvent: 32 bytes, m_nSize first."""
+    """DTMF_SymbolEvent: 40 bytes, m_nSize first."""
 
     _fields_ = [
         ("m_nSize", c_int32),
@@ -80,12 +93,14 @@ class SymbolEvent(ctypes.Structure):
         ("m_nEndFrame", c_int64),
         ("m_fLowLevel", c_float),
         ("m_fHighLevel", c_float),
+        ("m_fConfidence", c_float),
+        ("m_nChannel", c_int32),
     ]
 
 
 EVENT_OFFSETS = {"m_nSize": 0, "m_nSymbol": 4, "m_nStartFrame": 8, "m_nEndFrame": 16,
-                 "m_fLowLevel": 24, "m_fHighLevel": 28}
-assert ctypes.sizeof(SymbolEvent) == 32
+                 "m_fLowLevel": 24, "m_fHighLevel": 28, "m_fConfidence": 32, "m_nChannel": 36}
+assert ctypes.sizeof(SymbolEvent) == 40
 for _name, _offset in EVENT_OFFSETS.items():
     assert getattr(SymbolEvent, _name).offset == _offset, _name
 
@@ -106,7 +121,7 @@ DEFAULTS = {
 # compiled (tests/test_receivers.py).
 TELEPHONE_DEFAULTS = {
     **DEFAULTS,
-    "m_nSampleRate": 8000, "m_nMinToneDuration": 28, "m_nMaxToneDuration": 5000,
+    "m_nSampleRate": 8000, "m_nMinToneDuration": 28, "m_nMaxToneDuration": 0,
     "m_nMinPauseDuration": 10, "m_nMaxPauseDuration": 5000, "m_fMinToneLevel": -48.0,
     "m_fMinBurstLevel": -45.0, "m_fSilenceLevel": -60.0, "m_fMaxTwist": -10.0,
     "m_fReserved": -8.0, "m_fGoodFreqDeviation": 2.0, "m_fMaxFreqDeviation": 3.0,

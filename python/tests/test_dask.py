@@ -36,8 +36,16 @@ def test_the_dask_example_decodes_a_folder_on_a_local_cluster(tmp_path):
     # Each file as decode_file gives it on this process.
     for result in results[:-1]:
         events = dtmf.decode_file(result["file"])
-        assert result["channel"] == events.channel
-        assert [(e["symbol"], e["start"], e["end"]) for e in result["events"]] == \
-            [(e.symbol, e.start, e.end) for e in events]
+        assert result["channel_policy"] == events.channel_policy
+        assert [(e["symbol"], e["start"], e["end"], e["channel"]) for e in result["events"]] == \
+            [(e.symbol, e.start, e.end, e.channel) for e in events]
         assert len(events) == 6
     assert "not an audio file" in results[-1]["error"]
+
+
+def test_the_dask_example_on_a_missing_folder_says_so(tmp_path):
+    env = {**os.environ, "PYTHONPATH": str(EXAMPLE.parents[1] / "python")}
+    run = subprocess.run([sys.executable, str(EXAMPLE), str(tmp_path / "nowhere")], env=env,
+                         capture_output=True, text=True, timeout=60)
+    assert run.returncode == 1 and run.stdout == ""
+    assert run.stderr.strip() == f"dask_folder.py: error: {tmp_path / 'nowhere'}: no such folder"

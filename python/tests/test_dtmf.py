@@ -47,33 +47,6 @@ def test_settings_reach_the_record():
     assert not dtmf.generate("5,5", silence_duration=0, pause_duration=0, tone_duration=0).size
 
 
-def test_stereo_channel_choice():
-    pcm = dtmf.generate("123")
-    other = dtmf.generate("789")
-    silent = np.zeros_like(pcm)
-    cases = [  # left, right, channel asked, channel used, reason, symbols
-        (pcm, pcm, "auto", "left", "channels identical", "123"),
-        (pcm, silent, "auto", "left", "right channel silent", "123"),
-        (silent, other, "auto", "right", "left channel silent", "789"),
-        (pcm, pcm // 4, "auto", "left-minus-right", "", "123"),
-        (pcm, pcm, "difference", "left-minus-right", "", ""),
-        (pcm, other, "right", "right", "", "789"),
-        (pcm, other, "left", "left", "", "123"),
-    ]
-    for left, right, channel, used, reason, symbols in cases:
-        events = dtmf.decode(np.stack([left, right], axis=1), 44100, channel=channel)
-        assert (events, events.channel, events.channel_reason) == (list(symbols), used, reason), channel
-    # The streaming decoder is the library's two-channel input: identical
-    # channels cancel.
-    with dtmf.Decoder(sample_rate=44100) as decoder:
-        assert decoder.feed(np.stack([pcm, pcm], axis=1)) + decoder.finish() == []
-    assert dtmf.decode(pcm, 44100).channel == "mono"
-    with pytest.raises(ValueError, match="needs stereo"):
-        dtmf.decode(pcm, 44100, channel="right")
-    with pytest.raises(ValueError, match="unknown channel"):
-        dtmf.decode(pcm, 44100, channel="both")
-
-
 @pytest.mark.parametrize("receiver", dtmf.RECEIVERS)
 @pytest.mark.parametrize("width", [2, 4])
 def test_chunked_feeding_matches_one_call(receiver, width):
@@ -107,7 +80,7 @@ def test_dither_option(receiver):
 
 def test_close_deletes_the_handle():
     lib = dtmf.library()
-    with dtmf.Decoder() as decoder:
+    with dtmf.Decoder(sample_rate=8000) as decoder:
         handle = decoder._handle
         assert lib.DTMF_GetReceiveBufferSizeInSymbols(handle) > 0
     assert lib.DTMF_DeleteObject(handle) == 0
@@ -136,16 +109,27 @@ def test_close_deletes_the_handle():
     ({"max_twist": "-10"}, "must be a number"),
 ])
 def test_bad_settings(settings, message):
-    # The coder's record is the standard receiver's.
+    # The coder's record is the standard receiver's; a decoder resamples
+    # input at another rate instead.
     with pytest.raises(ValueError, match=message):
         dtmf.generate("1", **settings)
-    with pytest.raises(ValueError, match=message):
-        dtmf.Decoder(receiver="standard", **settings)
+    if "sample_rate" not in settings:
+        with pytest.raises(ValueError, match=message):
+            dtmf.Decoder(receiver="standard", sample_rate=44100, **settings)
 
 
 @pytest.mark.parametrize("arguments,message", [
     ({"receiver": "keypad"}, "unknown receiver 'keypad'; known: telephone, standard"),
-    ({"sample_rate": 12000}, "sample_rate must be one of 8000, 11025, .* for the telephone receiver, got 12000"),
+    ({"sample_rate": 3999}, r"sample_rate 3999 Hz is outside 4000..384000 Hz"),
+    ({"sample_rate": 384001}, r"sample_rate 384001 Hz is outside 4000..384000 Hz"),
+    ({"sample_rate": 8000.0}, "sample_rate must be an integer"),
+    ({"max_tone_duration": 10}, r"max_tone_duration \(10\) is below min_tone_duration \(28\) and is not 0 \(no limit\)"),
+    ({"max_tone_duration": 5001}, r"max_tone_duration must be 0 \(no limit\) or within"),
+    ({"channel": "both"}, "unknown channel 'both'; known: auto, per-channel"),
+    ({"channels": 1, "channel": "right"}, "needs two channels; this input is mono"),
+    ({"channels": 1, "channel": "difference"}, "needs two channels; this input is mono"),
+    ({"receiver": "standard", "channel": "per-channel"}, "needs the telephone receiver"),
+    ({"min_confidence": float("nan")}, "min_confidence must be a finite"),
     ({"min_pause_duration": 101}, "min_pause_duration must be within 5..100 for the telephone receiver"),
     ({"silence_level": -40.0}, r"silence_level \(-40\) exceeds min_tone_level \(-48\)"),
     ({"good_freq_deviation": 4.0}, "exceeds max_freq_deviation"),
@@ -153,7 +137,15 @@ def test_bad_settings(settings, message):
 ])
 def test_bad_decoder_arguments(arguments, message):
     with pytest.raises(ValueError, match=message):
-        dtmf.Decoder(**arguments)
+        dtmf.Decoder(**{"sample_rate": 8000, **arguments})
+
+
+def test_a_decoder_needs_the_sample_rate():
+    # No rate is assumed: 44.1 kHz audio decoded as 8 kHz finds nothing.
+    with pytest.raises(TypeError, match="sample_rate"):
+        dtmf.Decoder()
+    with pytest.raises(TypeError, match="sample rate"):
+        dtmf.decode(np.zeros(10, dtype=np.int16))
 
 
 def test_settings_accept_numpy_scalars():
@@ -161,7 +153,8 @@ def test_settings_accept_numpy_scalars():
 
 
 @pytest.mark.parametrize("symbols,message", [
-    ("12x3", "invalid symbol 'x' at position 2"),
+    ("12x3", "invalid symbol 'x' at position 3 "),
+    ("x", "invalid symbol 'x' at position 1 "),
     ("", "empty"),
     ([1, 2], "must be a string"),
     ("1" * 32768, "at most 32767"),
@@ -177,26 +170,26 @@ def test_output_beyond_two_gigabytes_is_refused():
 
 
 @pytest.mark.parametrize("samples,message", [
-    (np.zeros(10, dtype=np.float32), "int16 or int32"),
-    (np.zeros(10, dtype=np.int64), "int16 or int32"),
-    (np.zeros(10, dtype=np.uint16), "int16 or int32"),
+    (np.zeros(10, dtype=np.float16), "int16, int32, float32 or float64"),
+    (np.zeros(10, dtype=np.int64), "int16, int32, float32 or float64"),
+    (np.zeros(10, dtype=np.uint16), "int16, int32, float32 or float64"),
     (np.zeros(10, dtype=np.int32), "takes int16"),
     (np.zeros((10, 3), dtype=np.int16), r"shape \(n, 2\) or \(n,\)"),
     (np.zeros((10, 2, 1), dtype=np.int16), "shape"),
     (np.int16(3), "shape"),
 ])
 def test_bad_samples(samples, message):
-    with dtmf.Decoder() as decoder, pytest.raises(ValueError, match=message):
+    with dtmf.Decoder(sample_rate=8000) as decoder, pytest.raises(ValueError, match=message):
         decoder.feed(samples)
 
 
 def test_a_mono_decoder_takes_one_channel_only():
-    with dtmf.Decoder(channels=1) as decoder, pytest.raises(ValueError, match=r"one channel, shape \(n,\)"):
+    with dtmf.Decoder(sample_rate=8000, channels=1) as decoder, pytest.raises(ValueError, match=r"one channel, shape \(n,\)"):
         decoder.feed(np.zeros((10, 2), dtype=np.int16))
 
 
 def test_int32_samples_must_be_24_bit():
-    with dtmf.Decoder(input_bytes=4) as decoder:
+    with dtmf.Decoder(sample_rate=8000, input_bytes=4) as decoder:
         assert decoder.feed(np.array([-(1 << 23), (1 << 23) - 1], dtype=np.int32)) == []
         for value in (1 << 23, -(1 << 23) - 1):
             with pytest.raises(ValueError, match="24-bit"):
@@ -206,8 +199,8 @@ def test_int32_samples_must_be_24_bit():
 def test_decode_checks_width_against_dtype():
     with pytest.raises(ValueError, match="does not match"):
         dtmf.decode(np.zeros(10, dtype=np.int16), 44100, input_bytes=4)
-    with pytest.raises(ValueError, match="int16 or int32"):
-        dtmf.decode(np.zeros(10), 44100)
+    with pytest.raises(ValueError, match="int16, int32, float32 or float64"):
+        dtmf.decode(np.zeros(10, dtype=np.complex64), 44100)
 
 
 @pytest.mark.parametrize("field,bad", [
@@ -273,7 +266,8 @@ def test_events_pickle():
     copy = pickle.loads(pickle.dumps(events))
     assert [(e, e.start, e.end, e.low_level_db, e.high_level_db) for e in copy] == \
         [(e, e.start, e.end, e.low_level_db, e.high_level_db) for e in events]
-    assert type(copy[0]) is dtmf.Event and copy.channel == "mono"
+    assert [(e.channel, e.confidence_db) for e in copy] == [(e.channel, e.confidence_db) for e in events]
+    assert type(copy[0]) is dtmf.Event and copy.channel_policy == "mono"
 
 
 def test_decode_takes_the_rate_as_every_other_call_names_it():
@@ -281,6 +275,5 @@ def test_decode_takes_the_rate_as_every_other_call_names_it():
     for call in (lambda: dtmf.decode(pcm, 48000), lambda: dtmf.decode(pcm, sample_rate=48000),
                  lambda: dtmf.decode(pcm, rate=48000)):
         assert call() == list("159")
-    for bad in ({}, {"sample_rate": 48000, "rate": 48000}):
-        with pytest.raises(ValueError, match="sample rate"):
-            dtmf.decode(pcm, **bad)
+    with pytest.raises(ValueError, match="sample rate once"):
+        dtmf.decode(pcm, sample_rate=48000, rate=48000)

@@ -25,7 +25,7 @@ def test_formats_and_rates(tmp_path, rate, subtype, extension):
     path = tmp_path / f"call.{extension}"
     soundfile.write(path, tones, rate, subtype=subtype)
     events = dtmf.decode_file(path)
-    assert events == list(TEXT) and events.channel == "mono"
+    assert events == list(TEXT) and events.channel_policy == "mono" and {e.channel for e in events} == {"mono"}
     assert [round(e.start / 0.14) for e in events] == [0, 1, 2, 3]
     # A 16-bit file decodes exactly as its samples do.
     if subtype == "PCM_16":
@@ -34,25 +34,37 @@ def test_formats_and_rates(tmp_path, rate, subtype, extension):
 
 
 def test_reads_an_open_file_and_streams_blocks_longer_than_one(tmp_path, monkeypatch):
-    # Small blocks: a tone straddles many of them, and the peaks of a
-    # stereo file are gathered over all blocks before the second pass.
-    monkeypatch.setattr(dtmf, "_FILE_BLOCK", 1000)
+    # Small blocks: a tone straddles many of them.
+    monkeypatch.setattr(dtmf.files, "_FILE_BLOCK", 1000)
     tones = key_tones(TEXT, 8000)
     path = tmp_path / "call.wav"
     soundfile.write(path, np.stack([tones, np.zeros_like(tones)], axis=1), 8000, subtype="PCM_16")
     with open(path, "rb") as handle:
         events = dtmf.decode_file(handle)
-    assert events == list(TEXT)
-    assert (events.channel, events.channel_reason) == ("left", "right channel silent")
+    assert events == list(TEXT) and events.channel_policy == "per-channel"
+    assert {e.channel for e in events} == {"left"}
 
 
-def test_stereo_file_with_identical_channels(tmp_path):
-    tones = key_tones(TEXT, 8000)
+@pytest.mark.parametrize("rate", [8000, 12000])
+def test_a_stereo_file_decodes_as_its_samples_do(tmp_path, rate):
+    # Dual mono: each key once, as "both"; the difference cancels it.
+    tones = key_tones(TEXT, rate)
     path = tmp_path / "call.wav"
-    soundfile.write(path, np.stack([tones, tones], axis=1), 8000, subtype="PCM_16")
+    soundfile.write(path, np.stack([tones, tones], axis=1), rate, subtype="PCM_16")
     events = dtmf.decode_file(path)
-    assert (events, events.channel, events.channel_reason) == (list(TEXT), "left", "channels identical")
+    direct = dtmf.decode(np.stack([tones, tones], axis=1), rate)
+    assert [(e, e.start, e.end, e.channel) for e in events] == [(e, e.start, e.end, e.channel) for e in direct]
+    assert events == list(TEXT) and {e.channel for e in events} == {"both"}
+    assert (events.sample_rate, events.decoded_rate) == (rate, dtmf.decoded_rate("telephone", rate))
     assert dtmf.decode_file(path, channel="difference") == []
+
+
+def test_non_finite_samples_in_a_file_are_silence_with_one_warning(tmp_path):
+    floats = key_tones(TEXT, 8000) / 32768.0
+    floats[[10, 2000]] = [np.nan, np.inf]
+    path = _write(tmp_path / "nan.wav", floats, subtype="FLOAT")
+    with pytest.warns(RuntimeWarning, match=r"nan.wav: 2 samples were NaN or infinite and were taken as silence"):
+        assert dtmf.decode_file(path) == list(TEXT)
 
 
 def _write(path, data, rate=8000, **options):
@@ -61,11 +73,6 @@ def _write(path, data, rate=8000, **options):
 
 
 @pytest.mark.parametrize("make,message", [
-    (lambda d: _write(d / "nan.wav", np.r_[np.zeros(100), np.nan, np.zeros(10)], subtype="FLOAT"),
-     r"nan.wav: frame 100 holds a sample that is not a finite number"),
-    (lambda d: _write(d / "inf.wav", np.r_[np.zeros(10), np.inf], subtype="DOUBLE"), "not a finite number"),
-    (lambda d: _write(d / "odd.wav", np.zeros(100), rate=12000),
-     r"odd.wav: sample_rate must be one of 8000, .* for the telephone receiver, got 12000"),
     (lambda d: _write(d / "four.wav", np.zeros((100, 4))), "4 channels"),
     (lambda d: (d / "call.raw").write_bytes(b"\0" * 1000) and d / "call.raw",
      r"call.raw: not an audio file libsndfile reads \("),
@@ -80,12 +87,14 @@ def test_bad_arguments(tmp_path):
     with pytest.raises(FileNotFoundError, match="no such file"):
         dtmf.decode_file(tmp_path / "missing.wav")
     mono = _write(tmp_path / "mono.wav", np.zeros(100))
-    with pytest.raises(ValueError, match="needs a stereo file"):
+    with pytest.raises(ValueError, match="mono.wav: channel='right' needs two channels; this input is mono"):
         dtmf.decode_file(mono, channel="right")
+    # A mono file is its own left channel.
+    assert dtmf.decode_file(mono, channel="left").channel_policy == "mono"
     with pytest.raises(ValueError, match="takes the sample rate"):
         dtmf.decode_file(mono, sample_rate=8000)
-    with pytest.raises(ValueError, match="standard receiver"):
-        dtmf.decode_file(mono, receiver="standard")
+    with pytest.raises(ValueError, match=r"mono.wav: max_tone_duration must be 0 \(no limit\) or within"):
+        dtmf.decode_file(mono, max_tone_duration=5001)
 
 
 def test_without_soundfile(monkeypatch, tmp_path):

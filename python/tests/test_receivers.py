@@ -31,7 +31,9 @@ int main(void)
     dump(&p);
     DTMF_TelephoneParameters(&p);
     dump(&p);
-    printf("%d %d %d %d\n", DTMF_VERSION_ID, DTMF_OPTION_DITHER, DTMF_OPTION_TELEPHONE, DTMF_OPTION_MONO);
+    printf("%d %d %d %d %d %d %d %d %d\n", DTMF_VERSION_ID, DTMF_OPTION_DITHER, DTMF_OPTION_TELEPHONE,
+           DTMF_OPTION_MONO, DTMF_OPTION_PER_CHANNEL, DTMF_CHANNEL_INPUT, DTMF_CHANNEL_LEFT, DTMF_CHANNEL_RIGHT,
+           DTMF_CHANNEL_BOTH);
     FIELDS
     printf("%zu %zu\n", sizeof(cDTMFparameters), sizeof(DTMF_SymbolEvent));
     return 0;
@@ -44,8 +46,10 @@ PROBE_CXX = r"""
 #include "params/host_constants.h"
 int main()
 {
-    std::printf("%s %c %d %d\n", dtmf::kSymbolChars, dtmf::kPauseChar, dtmf::kEndOfStreamSilenceMs,
-                DTMF_SYMBOL_PAUSE);
+    std::printf("%s %c %d %d %d", dtmf::kSymbolChars, dtmf::kPauseChar, dtmf::kEndOfStreamSilenceMs,
+                DTMF_SYMBOL_PAUSE, dtmf::kStandardFallbackRate);
+    for (int rate : dtmf::kTelephoneFallbackRates) std::printf(" %d", rate);
+    std::printf("\n");
     return 0;
 }
 """
@@ -73,8 +77,10 @@ def test_records_and_constants_match_the_header(tmp_path):
         tmp_path, "probe.c", PROBE_C.replace("FIELDS", fields), compiler, "-std=c11")
     assert bytes(_native.default_parameters()).hex() == standard
     assert bytes(_native.default_parameters(telephone=True)).hex() == telephone
-    assert constants.split() == [str(v) for v in (_native.VERSION_ID, _native.OPTION_DITHER,
-                                                  _native.OPTION_TELEPHONE, _native.OPTION_MONO)]
+    assert constants.split() == [str(v) for v in (
+        _native.VERSION_ID, _native.OPTION_DITHER, _native.OPTION_TELEPHONE, _native.OPTION_MONO,
+        _native.OPTION_PER_CHANNEL, _native.CHANNEL_INPUT, _native.CHANNEL_LEFT, _native.CHANNEL_RIGHT,
+        _native.CHANNEL_BOTH)]
     # The record's layout as the compiler lays out the header, not as the
     # package's own table says.
     assert offsets.split() == [str(v) for item in _native.OFFSETS.items() for v in item]
@@ -82,13 +88,14 @@ def test_records_and_constants_match_the_header(tmp_path):
     assert sizes.split() == [str(ctypes.sizeof(_native.Parameters)), str(ctypes.sizeof(_native.SymbolEvent))]
 
 
-def test_alphabet_and_end_of_stream_silence_match_the_library(tmp_path):
+def test_alphabet_end_of_stream_silence_and_fallback_rates_match_the_library(tmp_path):
     compiler = shutil.which("c++") or shutil.which("g++")
     if compiler is None:
         pytest.skip("no C++ compiler")
     (line,) = _compile_and_run(tmp_path, "probe.cpp", PROBE_CXX, compiler, "-std=c++17", "-I", str(SOURCE_DIR))
     assert line.split() == [dtmf.KEYPAD, dtmf.PAUSE, str(dtmf.END_OF_STREAM_SILENCE_MS),
-                            str(_native.SYMBOL_PAUSE)]
+                            str(_native.SYMBOL_PAUSE), str(_native.STANDARD_FALLBACK_RATE),
+                            *map(str, _native.TELEPHONE_FALLBACK_RATES)]
 
 
 def _library_accepts(receiver, params):
@@ -112,6 +119,8 @@ def _probes(receiver):
             value = getattr(defaults, dtmf.SETTINGS[bound]) if isinstance(bound, str) else bound
             for probe in (value - step, value, value + step):
                 yield name, probe if step == 1 else round(probe, 4)
+    if receiver == "telephone":
+        yield from (("max_tone_duration", value) for value in (-1, 0, 1))
     for rate in set(_native.TELEPHONE_RATES + _native.STANDARD_RATES + (4000, 8001, 12000, 192000)):
         yield "sample_rate", rate
 
@@ -137,7 +146,7 @@ def test_telephone_receiver_at_each_rate_mono_and_stereo(rate):
     text = "0123456789ABCD*#"
     tones = key_tones(text, rate)
     mono = dtmf.decode(tones, rate)
-    assert mono == list(text) and mono.channel == "mono"
+    assert mono == list(text) and mono.channel_policy == "mono"
     # Tones of 70 ms every 140 ms.
     assert [round(e.start / 0.14) for e in mono] == list(range(len(text)))
     assert all(abs(e.duration - 0.07) < 0.01 for e in mono)
@@ -145,11 +154,8 @@ def test_telephone_receiver_at_each_rate_mono_and_stereo(rate):
     # same events.
     pairs = np.stack([tones, np.zeros_like(tones)], axis=1)
     stereo = dtmf.decode(pairs, rate, channel="difference")
+    per_channel = dtmf.decode(pairs, rate)
+    assert {e.channel for e in per_channel} == {"left"}
     wide = dtmf.decode(tones.astype(np.int32) << 8, rate)
-    for other in (stereo, wide):
+    for other in (stereo, per_channel, wide):
         assert [(e, e.start, e.end) for e in other] == [(e, e.start, e.end) for e in mono]
-
-
-def test_standard_receiver_refuses_telephone_rates():
-    with pytest.raises(ValueError, match="sample_rate must be one of 44100, 48000 for the standard receiver"):
-        dtmf.decode(key_tones("1", 8000), 8000, receiver="standard")

@@ -61,7 +61,7 @@ int32_t cDTMFdecoder::Init(int32_t nSymbolsMaxReceiveBuf, int32_t options,
                            const ::cDTMFparameters* record)
 {
     m_bInitialized = 0;
-    if ((options & kOptionTelephone) != 0) return InitTelephone(nSymbolsMaxReceiveBuf, options, record);
+    if ((options & kOptionTelephone) != 0) return InitFailed(" the telephone receiver is cTelephoneDecoder");
     if (m_Params.CopyFrom(record) == 0) return 0;
     // Up to the capacity check a failure leaves what is allocated to the
     // destructor; from the receive buffer on it releases everything.
@@ -128,35 +128,8 @@ void cDTMFdecoder::FreeFrontEnd()
     m_BandpassFilterSilence.Free();
 }
 
-int32_t cDTMFdecoder::InitTelephone(int32_t nSymbolsMaxReceiveBuf, int32_t options,
-                                    const ::cDTMFparameters* record)
-{
-    Free();
-    if (nSymbolsMaxReceiveBuf < 1) return InitFailed(" NSymbolsMaxReceiveBuf < 1");
-    m_pTelephone.reset(AllocateObject<cTelephoneReceiver>());
-    if (!m_pTelephone) return InitFailed(" !m_pTelephone");
-    const eTelephoneInput input =
-        (options & kOptionMono) != 0 ? eTelephoneInput::kMono : eTelephoneInput::kDifference;
-    const bool built = m_pTelephone->Init(record, options, input, &cDTMFdecoder::ReceiveTelephoneSymbol, this) != 0
-                           ? InitReceiveBuffer(nSymbolsMaxReceiveBuf)
-                           : InitFailed(" !m_pTelephone->Init");
-    if (!built) {
-        Free();
-        return 0;
-    }
-    m_nOptions = options;
-    m_bInitialized = 1;
-    return 1;
-}
-
-void cDTMFdecoder::ReceiveTelephoneSymbol(void* decoder, const sToneEvent& event)
-{
-    static_cast<cDTMFdecoder*>(decoder)->PushEventToReceiveBuffer(event);
-}
-
 void cDTMFdecoder::Free()
 {
-    m_pTelephone.reset();
     FreeInputBuffers();
     FreeConsolidation();
     FreeFrontEnd();

@@ -11,8 +11,9 @@
 #include <memory>
 
 #include "common/allocation.h"
+#include "decoder/decoder.h"
 #include "decoder/symbol_info.h"
-#include "decoder/telephone/telephone_receiver.h"
+#include "decoder/tone_event.h"
 #include "dsp/envelope_follower.h"
 #include "dsp/fir_complementary.h"
 #include "dsp/fir_decimator.h"
@@ -22,19 +23,17 @@
 
 namespace dtmf {
 
-class cDTMFdecoder {
+class cDTMFdecoder : public cDecoder {
 public:
     static constexpr int32_t kFrameSize = 144;       // sample pairs per frame
     static constexpr int32_t kInitialFrames = 128;   // frames the channel buffers start with
     static constexpr int32_t kMergedCapacity = 7;    // runs the merged list keeps
     static constexpr int32_t kOptionDither = DTMF_OPTION_DITHER;
-    static constexpr int32_t kOptionTelephone = DTMF_OPTION_TELEPHONE;
+    static constexpr int32_t kOptionTelephone = DTMF_OPTION_TELEPHONE;  // refused: cTelephoneDecoder's
     static constexpr int32_t kOptionMono = DTMF_OPTION_MONO;  // one word per frame, channel 1 silent
 
     cDTMFdecoder();
-    virtual ~cDTMFdecoder();
-    cDTMFdecoder(const cDTMFdecoder&) = delete;
-    cDTMFdecoder& operator=(const cDTMFdecoder&) = delete;
+    ~cDTMFdecoder() override;
 
     // Set-up (dtmf_decoder.cpp).
     int32_t Init(int32_t nSymbolsMaxReceiveBuf, int32_t options, const ::cDTMFparameters* record);
@@ -43,7 +42,7 @@ public:
 
     // Input framing and front end (input_framing.cpp). Returns the symbols
     // waiting, or -1 on an error.
-    int32_t Processing(const void* samples, int32_t pairs);
+    int32_t Processing(const void* samples, int32_t pairs) override;
     // One frame from int32 channel buffers (m_pInputCh0/1 layout): the
     // per-frame step in its straightforward form. Processing goes straight
     // from the host's words instead (ConvertWords) and gives the same
@@ -68,19 +67,17 @@ public:
     void ValidateMergedSymbols();
     void JudgeOpenRun();
     void PushEventToReceiveBuffer(const sToneEvent& event);
-    int32_t PopSymbolFromReceiveBuffer(int32_t* remaining);
-    // As PopSymbolFromReceiveBuffer, with the entry's details in *event.
-    int32_t PopEventFromReceiveBuffer(sToneEvent* event, int32_t* remaining);
+    int32_t PopSymbolFromReceiveBuffer(int32_t* remaining) override;
+    int32_t PopEventFromReceiveBuffer(sToneEvent* event, int32_t* remaining) override;
     // A run of the merged list as a receive-buffer entry.
     sToneEvent EventOfRun(const cSymbolInfo& run) const;
 
-    int16_t IsReceiveBufferFull() const { return m_bReceiveBufFull; }
-    int32_t GetReceiveBufferSizeInSymbols() const;
-    int32_t GetNumberOfSymbolsInReceiveBuffer() const;
-    int32_t GetSymbolInReceiveBuffer(int32_t index) const;
-    // The key sounding now that would be accepted if its tone ended here;
-    // false when there is none.
-    bool PeekToneInProgress(sToneEvent* event) const;
+    int16_t IsReceiveBufferFull() const override { return m_bReceiveBufFull; }
+    int32_t GetReceiveBufferSizeInSymbols() const override;
+    int32_t GetNumberOfSymbolsInReceiveBuffer() const override;
+    int32_t GetSymbolInReceiveBuffer(int32_t index) const override;
+    // Its keys are known only once their burst has ended: never any.
+    bool PeekToneInProgress(sToneEvent* event) const override;
 
 private:
     // The tests' one door to the state below (tests/support/decoder_test_access.h).
@@ -91,8 +88,6 @@ private:
         return channel == 0 ? m_Decimator.Output() : m_DecimatorSilence.Output();
     }
 
-    int32_t InitTelephone(int32_t nSymbolsMaxReceiveBuf, int32_t options, const ::cDTMFparameters* record);
-    static void ReceiveTelephoneSymbol(void* decoder, const sToneEvent& event);
     // Init's two trace lines with the detail; false, for Init to return.
     static bool InitFailed(const char* detail);
     // True when a set-up call returned nonzero, else as InitFailed.
@@ -234,9 +229,6 @@ private:
     int16_t m_NSymbolsMerged = 0;
     cSymbolInfo m_MergedSymbols[kMergedCapacity + 1];
     float m_fNoiseAmplitude = 0.0f;
-    // The telephone receiver, when the decoder was created with its option;
-    // the stages above are then unused.
-    std::unique_ptr<cTelephoneReceiver> m_pTelephone;
 };
 
 }  // namespace dtmf

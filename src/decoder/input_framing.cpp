@@ -30,10 +30,6 @@ int32_t cDTMFdecoder::Processing(const void* samples, int32_t pairs)
 {
     if (m_bInitialized == 0 || samples == nullptr || pairs < 1)
         return Report(kProcessingHeader, " Object not initialized or error in input parameters", -1);
-    if (m_pTelephone) {
-        m_pTelephone->Process(samples, pairs);
-        return m_NSymbolsInReceiveBuf;
-    }
     // Counts are in input frames: pairs, or single words of mono input.
     const int32_t carried = m_nSamplesInAuxBuffer;
     // A count whose sum with the carried pairs leaves 32 bits is a bad argument.

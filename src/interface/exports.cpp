@@ -6,7 +6,7 @@
 
 #include "coder/dtmf_coder.h"
 #include "common/allocation.h"
-#include "decoder/dtmf_decoder.h"
+#include "decoder/decoder.h"
 #include "interface/module_state.h"
 
 #include <utility>
@@ -37,7 +37,7 @@ cHeld<T> Find(int32_t handle, int32_t kind)
 }
 
 cHeld<cDTMFcoder> FindCoder(int32_t handle) { return Find<cDTMFcoder>(handle, kKindCoder); }
-cHeld<cDTMFdecoder> FindDecoder(int32_t handle) { return Find<cDTMFdecoder>(handle, kKindDecoder); }
+cHeld<cDecoder> FindDecoder(int32_t handle) { return Find<cDecoder>(handle, kKindDecoder); }
 
 // Allocates and sets up an object, then registers it; 0 on any failure.
 template <typename T, typename Setup>
@@ -58,7 +58,6 @@ int32_t CreateObject(int32_t kind, Setup setup)
 }  // namespace dtmf
 
 using dtmf::cDTMFcoder;
-using dtmf::cDTMFdecoder;
 
 extern "C" {
 
@@ -87,9 +86,10 @@ DTMF_API void* DTMF_CALL DTMF_GenerateSignal(int32_t handle) noexcept
 DTMF_API int32_t DTMF_CALL DTMF_CreateDecoder(int32_t nSymbolsMaxReceiveBuf, int32_t options,
                                               const cDTMFparameters* pParams) noexcept
 {
-    return dtmf::CreateObject<cDTMFdecoder>(dtmf::kKindDecoder, [&](cDTMFdecoder& decoder) {
-        return decoder.Init(nSymbolsMaxReceiveBuf, options, pParams) == 1;
-    });
+    dtmf::cObjectTable* table = dtmf::Table();
+    if (table == nullptr) return 0;
+    dtmf::cDecoder* decoder = dtmf::cDecoder::Create(nSymbolsMaxReceiveBuf, options, pParams);
+    return decoder != nullptr ? table->Register(dtmf::kKindDecoder, decoder) : 0;
 }
 
 DTMF_API int32_t DTMF_CALL DTMF_Decoder(int32_t handle, const void* pSamples, int32_t nPairs) noexcept

@@ -4,6 +4,7 @@
 #include "coder/dtmf_coder.h"
 #include "common/allocation.h"
 #include "common/spin_lock.h"
+#include "decoder/decoder.h"
 #include "decoder/dtmf_decoder.h"
 
 namespace dtmf {
@@ -37,7 +38,7 @@ void cObjectTable::DestroyObject(int32_t kind, void* object)
     if (kind == kKindCoder) {
         delete static_cast<cDTMFcoder*>(object);
     } else if (kind == kKindDecoder) {
-        delete static_cast<cDTMFdecoder*>(object);
+        delete static_cast<cDecoder*>(object);
     }
 }
 

@@ -53,6 +53,17 @@ constexpr int kEndOfStreamSilenceMs = 100;
 constexpr int kStandardFallbackRate = 48000;
 constexpr int kTelephoneFallbackRates[] = {8000, 16000, 48000};
 
+// The rates the telephone receiver decodes as they are (the tool's
+// generate renders at each of them); the coder's own two are among them.
+constexpr int kTelephoneRates[] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000};
+
+// The tone and pause, in ms, that hosts render symbols with by default:
+// longer than the coder's own 40 ms, which receivers elsewhere do not all
+// take; 70 ms of each is decoded by every one that bench/tool_peers/run.sh
+// runs, 50 and 60 ms not always.
+constexpr int kGenerateToneMs = 70;
+constexpr int kGeneratePauseMs = 70;
+
 }  // namespace dtmf
 
 #endif

@@ -6,15 +6,24 @@
 // and input no recording has is refused or repaired.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "keypad_recording.h"
 #include "tool_runner.h"
 
 namespace dtmf_tool_test {
@@ -43,6 +52,164 @@ TEST_F(ToolStreamTest, EachSymbolIsPrintedWhileTheInputIsStillOpen)
     EXPECT_FALSE(FileExists(m_Dir.File("late.txt"))) << "the first symbols waited for the end of input";
     const std::string out = ReadFile(m_Dir.File("out.txt"));
     EXPECT_NE(out.find("(standard input): 1234\n"), std::string::npos) << out;
+}
+
+struct TimedLine {
+    double at;  // seconds after the first chunk was written
+    std::string text;
+};
+
+// Runs the tool with arguments, writing interleaved 16-bit frames to its
+// standard input in chunks of chunkSeconds paced by the clock, as a live
+// line delivers them; returns each line it printed with when it came.
+std::vector<TimedLine> RunPaced(const std::string& arguments, const std::vector<double>& frames, int channels,
+                                int rate, double chunkSeconds, int* status)
+{
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        const std::string line = "exec " + Tool() + " " + arguments + " 2>/dev/null";
+        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    std::vector<int16_t> words(frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) words[i] = static_cast<int16_t>(std::lround(frames[i] * 32767.0));
+    const auto start = std::chrono::steady_clock::now();
+    std::thread writer([&]() {
+        const std::size_t chunk = static_cast<std::size_t>(chunkSeconds * rate) * static_cast<std::size_t>(channels);
+        std::size_t k = 0;
+        for (std::size_t at = 0; at < words.size(); at += chunk, ++k) {
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(chunkSeconds * static_cast<double>(k)));
+            const std::size_t n = std::min(chunk, words.size() - at) * sizeof(int16_t);
+            if (write(in[1], words.data() + at, n) != static_cast<ssize_t>(n)) break;
+        }
+        close(in[1]);
+    });
+    std::vector<TimedLine> lines;
+    std::string pending;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof(buffer))) > 0;) {
+        const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        pending.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            lines.push_back({at, pending.substr(0, end)});
+            pending.erase(0, end + 1);
+        }
+    }
+    close(out[0]);
+    writer.join();
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return lines;
+}
+
+TEST_F(ToolStreamTest, ALivePipeShowsEachSymbolShortlyAfterItsToneEnds)
+{
+    // 8000 Hz in 20 ms chunks, mono and stereo (the keys on the left). The
+    // receiver has a symbol at the latest 50 ms after its tone ends; a read
+    // of the pipe returns what has arrived. 0.25 s is generous for a loaded
+    // machine and still far below the half second a fixed 8192-byte read
+    // would wait at this rate (and the second a look ahead at stereo
+    // channels took).
+    const std::vector<KeyPress> presses = {{'1', 100, 300}, {'5', 80, 400}, {'9', 150, 300}, {'#', 60, 500}};
+    RecordingShape shape;
+    shape.leadMs = 100;
+    const std::vector<double> mono = KeypadSignal(presses, shape);
+    const std::vector<double> ends = PressEnds(presses, shape);
+    std::vector<double> stereo;
+    for (const double v : mono) stereo.insert(stereo.end(), {v, 0.0});
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        int status = -1;
+        const std::vector<TimedLine> lines =
+            RunPaced("detect --jsonl -t raw -r 8000 -b 16 -c " + std::to_string(channels) + " -",
+                     channels == 1 ? mono : stereo, channels, shape.rate, 0.020, &status);
+        EXPECT_EQ(status, 0);
+        std::string symbols;
+        double worst = -1.0;
+        for (const TimedLine& line : lines) {
+            const nlohmann::json object = nlohmann::json::parse(line.text);
+            if (object["type"] != "event") continue;
+            const std::size_t k = symbols.size();
+            symbols += object["symbol"].get<std::string>();
+            ASSERT_LT(k, ends.size());
+            EXPECT_NEAR(object["end"].get<double>(), ends[k], 0.012) << k;
+            // From when the chunk holding the tone's last sample was written.
+            const double delay = line.at - std::floor(ends[k] / 0.020) * 0.020;
+            worst = std::max(worst, delay);
+            EXPECT_LT(delay, 0.25) << "symbol " << k << " came " << delay << " s after its tone's end was sent";
+        }
+        EXPECT_EQ(symbols, Keys(presses));
+        RecordProperty(channels == 1 ? "worst_delay_mono_ms" : "worst_delay_stereo_ms",
+                       static_cast<int>(std::lround(worst * 1000.0)));
+    }
+}
+
+TEST_F(ToolStreamTest, ASignalAfterACompleteKeyDecodesWhatWasReceived)
+{
+    // A 70 ms key at 8000 Hz, then nothing more while the writer keeps the
+    // line open; Ctrl-C 0.3 s later must still give the key: raw, and the
+    // start of a longer WAV file (its header, the key and 20 ms), read
+    // through libsndfile.
+    ASSERT_EQ(Run("generate 7 -r 8000 --pause 0 -o - > key.raw").status, 0);
+    ASSERT_EQ(Run("generate 7,,,, -r 8000 --pause 20 -o long.wav").status, 0);
+    const std::string wavStart = "head -c " + std::to_string(44 + 2 * 8 * 90) + " long.wav";
+    for (const std::string& input : {std::string("-t raw -r 8000 -c 1 -b 16 -"), std::string("-")}) {
+        SCOPED_TRACE(input);
+        const std::string send = input.size() > 1 ? "cat key.raw" : wavStart;
+        const RunResult r = Shell("rm -f in out.txt; mkfifo in; " + Tool() + " detect " + input +
+                                  " < in > out.txt & pid=$!; exec 3>in; " + send +
+                                  " >&3; sleep 0.3; kill -INT $pid; wait $pid; status=$?; exec 3>&-; exit $status");
+        EXPECT_EQ(r.status, 130) << r.err;
+        const std::string out = ReadFile(m_Dir.File("out.txt"));
+        EXPECT_NE(out.find("(standard input): 7 (interrupted)\n"), std::string::npos) << out;
+    }
+}
+
+TEST_F(ToolStreamTest, JsonLinesAreOneObjectPerLineInTheFilesOrder)
+{
+    ASSERT_EQ(Run("generate 12 -o a.wav && " + Tool() + " generate '#' -r 8000 -o b.ul").status, 0);
+    const RunResult r = Run("detect --jsonl -j 2 a.wav missing.wav b.ul");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "dtmf: missing.wav: no such file\n");
+    std::istringstream lines(r.out);
+    std::vector<nlohmann::ordered_json> objects;
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_NO_THROW(objects.push_back(nlohmann::ordered_json::parse(line))) << line;
+    }
+    std::string sequence;
+    for (const nlohmann::ordered_json& o : objects) {
+        sequence += o["type"].get<std::string>() + ":" + o.value("file", std::string()) + " ";
+    }
+    EXPECT_EQ(sequence, "event:a.wav event:a.wav file:a.wav file:missing.wav event:b.ul file:b.ul summary: ");
+    ASSERT_EQ(objects.size(), 7u);
+    const std::vector<std::string> eventFields = {"type", "file", "symbol", "start", "end", "duration", "accepted",
+                                                  "channel", "low_level_db", "high_level_db", "confidence_db"};
+    std::vector<std::string> fields;
+    for (const auto& item : objects[0].items()) fields.push_back(item.key());
+    EXPECT_EQ(fields, eventFields);
+    EXPECT_EQ(objects[0]["symbol"], "1");
+    EXPECT_EQ(objects[0]["channel"], "mono");
+    EXPECT_EQ(objects[2]["symbols"], "12");
+    EXPECT_EQ(objects[2]["channel_policy"], "mono");
+    EXPECT_EQ(objects[2]["decoded_rate"], 44100);
+    EXPECT_EQ(objects[3]["error"], "no such file");
+    EXPECT_EQ(objects[5]["sample_rate"], 8000);
+    EXPECT_EQ(objects[6]["files"], 3);
+    EXPECT_EQ(objects[6]["failed"], 1);
+    EXPECT_EQ(objects[6]["interrupted"], false);
+    EXPECT_EQ(objects[6]["receiver"], "telephone");
 }
 
 TEST_F(ToolStreamTest, ASignalInTheMiddlePrintsWhatWasFound)

@@ -5,6 +5,8 @@
 // progress bar, and the one-line errors and exit codes of bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,10 +98,10 @@ TEST_F(ToolTest, SymbolsAreCaseInsensitiveAndCommasArePauses)
 
 TEST_F(ToolTest, JsonGivesEachTonesStartDurationAndLevels)
 {
-    // The coder's 40 ms tones start every 80 ms and fade out from 30 ms on;
-    // both receivers place and measure them alike, and accept each once its
-    // trailing pause has lasted long enough.
-    ASSERT_EQ(Run("generate '" + kAllSymbols + "' -o t.wav").status, 0);
+    // The coder's own timing, 40 ms tones every 80 ms: both receivers place
+    // and measure them alike, and accept each once its trailing pause has
+    // lasted long enough.
+    ASSERT_EQ(Run("generate '" + kAllSymbols + "' --tone 40 --pause 40 -o t.wav").status, 0);
     for (const char* receiver : {"telephone", "standard"}) {
         SCOPED_TRACE(receiver);
         const RunResult detected = Run(std::string("detect --json --receiver ") + receiver + " t.wav");
@@ -114,7 +116,7 @@ TEST_F(ToolTest, JsonGivesEachTonesStartDurationAndLevels)
         EXPECT_EQ(file["sample_rate"], 44100);
         EXPECT_EQ(file["decoded_rate"], 44100);
         EXPECT_EQ(file["channels"], 1);
-        EXPECT_EQ(file["channel"], "left");
+        EXPECT_EQ(file["channel_policy"], "mono");
         EXPECT_EQ(file["symbols"], kAllSymbols);
         EXPECT_DOUBLE_EQ(file["duration"].get<double>(), 1.28);
         ASSERT_EQ(file["detections"].size(), kAllSymbols.size());
@@ -129,6 +131,8 @@ TEST_F(ToolTest, JsonGivesEachTonesStartDurationAndLevels)
             // receiver's band filters lose up to 3 dB at their edges.
             EXPECT_NEAR(d["low_level_db"].get<double>(), -18.0, 3.0) << k;
             EXPECT_NEAR(d["high_level_db"].get<double>(), -18.0, 3.0) << k;
+            EXPECT_EQ(d["channel"], "mono") << k;
+            EXPECT_GE(d["confidence_db"].get<double>(), 0.0) << k;
         }
     }
 }
@@ -195,66 +199,176 @@ TEST_F(ToolTest, RawPcmPipesFromGenerateIntoDetect)
                                                        " detect -t raw -r 48000 -c 1 -b 24 -");
     EXPECT_EQ(pcm24.status, 0) << pcm24.err;
     EXPECT_EQ(Summary(pcm24.out), "(standard input): 1A5#");
-    // 16-bit samples are two bytes each: 1A5# at 40/40 ms is 4 x 3528.
-    EXPECT_EQ(RunShell(m_Dir.Path(), Tool() + " generate 1A5# -o - | wc -c").out, "28224\n");
+    // Writes that split samples: a read may end inside one, which the next
+    // completes.
+    const RunResult split = RunShell(m_Dir.Path(), Tool() + " generate 1A5# -r 48000 -b 24 -o - | dd bs=5 2>/dev/null | " +
+                                                       Tool() + " detect -t raw -r 48000 -c 1 -b 24 -");
+    EXPECT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(Summary(split.out), "(standard input): 1A5#");
+    // A last sample cut short is left out, with a warning.
+    const RunResult cut = RunShell(m_Dir.Path(), "{ " + Tool() + " generate 1A5# -o -; printf x; } | " + Tool() +
+                                                     " detect --json -t raw -r 44100 -c 1 -b 16 -");
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_EQ(cut.err, "dtmf: (standard input): warning: the last 1 byte makes no whole frame and was left out\n");
+    EXPECT_EQ(nlohmann::json::parse(cut.out)["files"][0]["symbols"], "1A5#");
+    // 16-bit samples are two bytes each: 1A5# at the tool's 70/70 ms is
+    // 4 x 6174 samples.
+    EXPECT_EQ(RunShell(m_Dir.Path(), Tool() + " generate 1A5# -o - | wc -c").out, "49392\n");
 }
 
-TEST_F(ToolTest, ChannelChoosesWhatTheDecoderHears)
+// Each detection's symbol and channel, "5:right 7:left".
+std::string SymbolsAndChannels(const nlohmann::json& detections)
 {
+    std::string text;
+    for (const nlohmann::json& d : detections) {
+        if (!text.empty()) text += " ";
+        text += d["symbol"].get<std::string>() + ":" + d["channel"].get<std::string>();
+    }
+    return text;
+}
+
+// Stereo files, interleaved from a left and a right signal of one length.
+std::vector<double> Stereo(const std::vector<double>& left, const std::vector<double>& right)
+{
+    std::vector<double> frames;
+    for (std::size_t i = 0; i < left.size(); ++i) frames.insert(frames.end(), {left[i], right[i]});
+    return frames;
+}
+
+// Loud speech-like sound: a voice of wandering pitch with its harmonics,
+// syllables of 150 ms, none of it at a keypad's frequencies for long.
+std::vector<double> Talk(std::size_t samples, int rate, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> pitch(110.0, 220.0);
+    std::vector<double> out(samples);
+    double phase = 0.0;
+    double f0 = pitch(random);
+    for (std::size_t i = 0; i < samples; ++i) {
+        if (i % static_cast<std::size_t>(rate * 0.15) == 0) f0 = pitch(random);
+        phase += 2.0 * M_PI * f0 / rate;
+        const double syllable = std::sin(M_PI * static_cast<double>(i % static_cast<std::size_t>(rate * 0.15)) /
+                                         (rate * 0.15));
+        double v = 0.0;
+        for (int h = 1; h <= 12; ++h) v += std::sin(h * phase) / h;
+        out[i] = 0.35 * syllable * v;
+    }
+    return out;
+}
+
+TEST_F(ToolTest, StereoIsDecodedPerChannelWithEachSymbolsChannel)
+{
+    const int rate = 8000;
+    RecordingShape shape = CleanShape(rate);
+    shape.levelDb = -20;
+    std::vector<KeyPress> slow;
+    for (const char key : std::string("13579*0#")) slow.push_back({key, 90, 120});
+    const std::vector<double> keys = KeypadSignal(slow, shape);
+    ASSERT_TRUE(WritePcm16(File("call.wav"), Stereo(Talk(keys.size(), rate, 3), keys), rate, 2));
+    // Dual mono whose channels differ by a fraction of a dB.
+    for (const double db : {0.1, 0.3, 0.45}) {
+        std::vector<double> quieter(keys);
+        for (double& v : quieter) v *= std::pow(10.0, -db / 20.0);
+        ASSERT_TRUE(WritePcm16(File("dual" + std::to_string(db) + ".wav"), Stereo(keys, quieter), rate, 2));
+    }
+    // Different keys in each channel, at different times.
+    const std::vector<double> left = KeypadSignal({{'2', 90, 400}, {'4', 90, 400}}, shape);
+    RecordingShape later = shape;
+    later.leadMs += 250;
+    std::vector<double> right = KeypadSignal({{'6', 90, 400}}, later);
+    right.resize(left.size(), 0.0);
+    ASSERT_TRUE(WritePcm16(File("apart.wav"), Stereo(left, right), rate, 2));
+
+    const auto detect = [&](const std::string& arguments) {
+        const RunResult r = Run("detect --json " + arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return nlohmann::json::parse(r.out)["files"][0];
+    };
+    // Speech loud on the left, keys on the right: every key, heard right.
+    const nlohmann::json call = detect("call.wav");
+    EXPECT_EQ(call["channel_policy"], "per-channel");
+    EXPECT_EQ(call["symbols"], "13579*0#");
+    EXPECT_EQ(SymbolsAndChannels(call["detections"]), "1:right 3:right 5:right 7:right 9:right *:right 0:right #:right");
+    // The same keys in both channels, slightly apart: once each, heard in both.
+    for (const double db : {0.1, 0.3, 0.45}) {
+        const nlohmann::json dual = detect("dual" + std::to_string(db) + ".wav");
+        EXPECT_EQ(dual["symbols"], "13579*0#") << db << " dB";
+        for (const nlohmann::json& d : dual["detections"]) EXPECT_EQ(d["channel"], "both") << db << " dB";
+    }
+    EXPECT_EQ(SymbolsAndChannels(detect("apart.wav")["detections"]), "2:left 6:right 4:left");
+    // The other policies: left or right alone, and the difference, in which
+    // the near-identical channels all but cancel.
+    EXPECT_EQ(SymbolsAndChannels(detect("--channel left apart.wav")["detections"]), "2:left 4:left");
+    EXPECT_EQ(SymbolsAndChannels(detect("--channel right apart.wav")["detections"]), "6:right");
+    const nlohmann::json difference = detect("--channel difference dual" + std::to_string(0.1) + ".wav");
+    EXPECT_EQ(difference["channel_policy"], "difference");
+    EXPECT_EQ(difference["symbols"], "");
+    // The text output says each symbol's channel too.
+    const std::string text = Run("detect apart.wav").out;
+    EXPECT_NE(text.find("apart.wav  6  start "), std::string::npos) << text;
+    EXPECT_NE(text.find(" dB  right\n"), std::string::npos) << text;
+}
+
+TEST_F(ToolTest, ChannelPolicyOfEachReceiver)
+{
+    // Without the per-channel decoding: the standard receiver hears the
+    // difference of stereo input, and one channel alone is fed as mono.
     const RecordingShape shape = CleanShape(44100);
     const std::vector<double> tones = KeypadSignal(ShortPresses("147"), shape);
-    std::vector<double> same;   // the tones in both channels
-    std::vector<double> right;  // the tones in the right channel only
-    for (const double s : tones) {
-        same.insert(same.end(), {s, s});
-        right.insert(right.end(), {0.0, s});
-    }
-    ASSERT_TRUE(WritePcm16(File("same.wav"), same, shape.rate, 2));
-    ASSERT_TRUE(WritePcm16(File("right.wav"), right, shape.rate, 2));
+    const std::vector<double> silence(tones.size(), 0.0);
+    ASSERT_TRUE(WritePcm16(File("right.wav"), Stereo(silence, tones), shape.rate, 2));
+    ASSERT_TRUE(WritePcm16(File("mono.wav"), tones, shape.rate, 1));
+    const auto file = [&](const std::string& arguments) {
+        const RunResult r = Run("detect --json " + arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return nlohmann::json::parse(r.out)["files"][0];
+    };
+    const nlohmann::json standard = file("--preset default right.wav");
+    EXPECT_EQ(standard["channel_policy"], "difference");
+    EXPECT_EQ(SymbolsAndChannels(standard["detections"]), "1:difference 4:difference 7:difference");
+    EXPECT_EQ(SymbolsAndChannels(file("--preset default --channel right right.wav")["detections"]),
+              "1:right 4:right 7:right");
+    EXPECT_EQ(file("--preset default --channel left right.wav")["symbols"], "");
+    EXPECT_EQ(SymbolsAndChannels(file("--channel difference right.wav")["detections"]),
+              "1:difference 4:difference 7:difference");
+    const nlohmann::json mono = file("mono.wav");
+    EXPECT_EQ(mono["channel_policy"], "mono");
+    EXPECT_EQ(SymbolsAndChannels(mono["detections"]), "1:mono 4:mono 7:mono");
+    EXPECT_EQ(file("--channel left mono.wav")["channel_policy"], "mono");
+}
 
-    // Identical channels would cancel in left minus right: one is decoded.
-    EXPECT_EQ(Summary(Run("detect same.wav").out), "same.wav: 147");
-    const nlohmann::json identical = nlohmann::json::parse(Run("detect --json same.wav").out)["files"][0];
-    EXPECT_EQ(identical["channel"], "left");
-    EXPECT_EQ(identical["channel_reason"], "channels identical");
-    EXPECT_EQ(Summary(Run("detect --channel left same.wav").out), "same.wav: 147");
-    EXPECT_EQ(Summary(Run("detect --channel right right.wav").out), "right.wav: 147");
-    EXPECT_EQ(Summary(Run("detect --channel left right.wav").out), "right.wav: (no symbols)");
-    EXPECT_EQ(Summary(Run("detect right.wav").out), "right.wav: 147");
-    const nlohmann::json silent = nlohmann::json::parse(Run("detect --json right.wav").out)["files"][0];
-    EXPECT_EQ(silent["channel"], "right");
-    EXPECT_EQ(silent["channel_reason"], "left channel silent");
-    // On a pipe the channels are compared over the first second.
-    const RunResult piped = RunShell(m_Dir.Path(), "cat same.wav | " + Tool() + " detect --json -");
-    const nlohmann::json pipe = nlohmann::json::parse(piped.out)["files"][0];
-    EXPECT_EQ(pipe["symbols"], "147");
-    EXPECT_EQ(pipe["channel_reason"], "channels identical in the first second");
+// Detections without the fields that depend on how the input was fed:
+// where it was heard and when the decoder had it.
+nlohmann::json WithoutChannelAndAcceptance(nlohmann::json detections)
+{
+    for (nlohmann::json& d : detections) {
+        d.erase("channel");
+        d.erase("accepted");
+    }
+    return detections;
 }
 
 TEST_F(ToolTest, ASilentChannel1GivesTheSameReportWhicheverWayItIsFed)
 {
     // The mono file and --channel left/right go to the decoder as mono
-    // input; the stereo file with a silent right channel goes as pairs. The
-    // symbols and their times must agree, with and without dither, at a
-    // native rate and at one that is resampled.
+    // input; the stereo file with a silent right channel goes as pairs (the
+    // standard receiver's difference). The symbols and their times must
+    // agree, with and without dither, at a native rate and at one that is
+    // resampled.
     for (const int rate : {44100, 8000}) {
         RecordingShape shape;
         shape.rate = rate;
         const std::vector<double> mono = KeypadSignal(kPresses, shape);
-        std::vector<double> left, right;
-        for (const double s : mono) {
-            left.insert(left.end(), {s, 0.0});
-            right.insert(right.end(), {0.0, s});
-        }
+        const std::vector<double> silence(mono.size(), 0.0);
         ASSERT_TRUE(WritePcm16(File("mono.wav"), mono, rate, 1));
-        ASSERT_TRUE(WritePcm16(File("left.wav"), left, rate, 2));
-        ASSERT_TRUE(WritePcm16(File("right.wav"), right, rate, 2));
+        ASSERT_TRUE(WritePcm16(File("left.wav"), Stereo(mono, silence), rate, 2));
+        ASSERT_TRUE(WritePcm16(File("right.wav"), Stereo(silence, mono), rate, 2));
         for (const std::string dither : {"", " --dither --noise-level -70"}) {
             SCOPED_TRACE(std::to_string(rate) + " Hz" + dither);
             const auto symbols = [&](const std::string& arguments) {
                 const RunResult r = Run("detect --json --preset keypad" + dither + " " + arguments);
                 EXPECT_EQ(r.status, 0) << r.err;
-                return nlohmann::json::parse(r.out)["files"][0]["detections"];
+                return WithoutChannelAndAcceptance(nlohmann::json::parse(r.out)["files"][0]["detections"]);
             };
             const nlohmann::json pairs = symbols("left.wav");
             EXPECT_GE(pairs.size(), 10u);
@@ -265,38 +379,150 @@ TEST_F(ToolTest, ASilentChannel1GivesTheSameReportWhicheverWayItIsFed)
     }
 }
 
-TEST_F(ToolTest, SixteenBitFilesReadAsWordsGiveWhatTheirFloatSamplesGive)
+TEST_F(ToolTest, APipeGivesWhatTheFileGives)
 {
-    // A 16-bit file at a rate the receiver takes is read as the decoder's
-    // words; a stereo pipe is read ahead as floats to compare its channels.
-    // Both must give the same detections: left minus right over presses with
-    // other noise on the right, and the right channel alone when the left
-    // is silent.
-    for (const int rate : {8000, 44100}) {
+    // A file is read in blocks (16-bit words as they are); a pipe is decoded
+    // as it arrives, in short reads. The detections must be the same: mono,
+    // and stereo as its difference, at a rate decoded as it is and at one
+    // that is resampled.
+    for (const int rate : {8000, 44100, 12000}) {
         SCOPED_TRACE(std::to_string(rate) + " Hz");
         RecordingShape shape;
         shape.rate = rate;
         const std::vector<double> presses = KeypadSignal(kPresses, shape);
         std::mt19937 random(7);
         std::uniform_real_distribution<double> noise(-0.003, 0.003);
-        std::vector<double> stereo, right;
-        for (const double s : presses) {
-            stereo.insert(stereo.end(), {s, noise(random)});
-            right.insert(right.end(), {0.0, s});
-        }
-        ASSERT_TRUE(WritePcm16(File("stereo.wav"), stereo, rate, 2));
-        ASSERT_TRUE(WritePcm16(File("right.wav"), right, rate, 2));
-        for (const std::string name : {"stereo.wav", "right.wav"}) {
+        std::vector<double> other(presses.size());
+        for (double& v : other) v = noise(random);
+        ASSERT_TRUE(WritePcm16(File("mono.wav"), presses, rate, 1));
+        ASSERT_TRUE(WritePcm16(File("stereo.wav"), Stereo(presses, other), rate, 2));
+        for (const std::string name : {"mono.wav", "stereo.wav"}) {
             SCOPED_TRACE(name);
-            const RunResult file = Run("detect --json " + name);
-            const RunResult pipe = RunShell(m_Dir.Path(), "cat " + name + " | " + Tool() + " detect --json -");
+            const std::string options = "detect --json --channel " + std::string(name[0] == 'm' ? "auto" : "difference");
+            const RunResult file = Run(options + " " + name);
+            const RunResult pipe = RunShell(m_Dir.Path(), "cat " + name + " | " + Tool() + " " + options + " -");
             ASSERT_EQ(file.status, 0) << file.err;
             ASSERT_EQ(pipe.status, 0) << pipe.err;
-            const nlohmann::json fromFile = nlohmann::json::parse(file.out)["files"][0];
-            const nlohmann::json fromPipe = nlohmann::json::parse(pipe.out)["files"][0];
-            EXPECT_EQ(fromFile["channel"], fromPipe["channel"]);
-            EXPECT_GE(fromFile["detections"].size(), 10u);
-            EXPECT_EQ(fromFile["detections"], fromPipe["detections"]);
+            const nlohmann::json fromFile = nlohmann::json::parse(file.out)["files"][0]["detections"];
+            const nlohmann::json fromPipe = nlohmann::json::parse(pipe.out)["files"][0]["detections"];
+            EXPECT_GE(fromFile.size(), 10u);
+            EXPECT_EQ(WithoutChannelAndAcceptance(fromFile), WithoutChannelAndAcceptance(fromPipe));
+        }
+    }
+}
+
+struct TelephoneFormat {
+    const char* generate;  // arguments of generate
+    const char* detect;    // arguments of detect
+    const char* file;      // written by generate
+    int bytes;             // its size, 0 when it has a header
+};
+
+void PrintTo(const TelephoneFormat& c, std::ostream* os)
+{
+    *os << c.generate;
+}
+
+class TelephoneFormatTest : public ToolTest, public ::testing::WithParamInterface<TelephoneFormat> {};
+
+TEST_P(TelephoneFormatTest, RoundTripAt8kHz)
+{
+    // 16 symbols of 70 ms tone and 70 ms pause at 8000 Hz: 17920 samples.
+    const TelephoneFormat& c = GetParam();
+    const RunResult generated = Run("generate '" + kAllSymbols + "' " + c.generate);
+    ASSERT_EQ(generated.status, 0) << generated.err;
+    EXPECT_EQ(generated.out + generated.err, "");
+    if (c.bytes > 0) {
+        EXPECT_EQ(ReadFile(File(c.file)).size(), static_cast<std::size_t>(c.bytes));
+    }
+    const RunResult detected = Run(std::string("detect --json ") + c.detect);
+    ASSERT_EQ(detected.status, 0) << detected.err;
+    const nlohmann::json file = nlohmann::json::parse(detected.out)["files"][0];
+    EXPECT_EQ(file["symbols"], kAllSymbols);
+    EXPECT_EQ(file["sample_rate"], 8000);
+    EXPECT_EQ(file["decoded_rate"], 8000);
+    EXPECT_DOUBLE_EQ(file["duration"].get<double>(), 2.24);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TelephoneFormatTest,
+    ::testing::Values(TelephoneFormat{"-r 8000 -o t.ulaw", "t.ulaw", "t.ulaw", 17920},
+                      TelephoneFormat{"-o t.ul", "t.ul", "t.ul", 17920},
+                      TelephoneFormat{"-o t.alaw", "t.alaw", "t.alaw", 17920},
+                      TelephoneFormat{"-o t.al", "t.al", "t.al", 17920},
+                      TelephoneFormat{"-o t.sln", "t.sln", "t.sln", 2 * 17920},
+                      TelephoneFormat{"-r 8000 -o t.wav", "t.wav", "t.wav", 0},
+                      TelephoneFormat{"-r 8000 -e ulaw -o t.wav", "t.wav", "t.wav", 0},
+                      TelephoneFormat{"-r 8000 -e alaw -o t.au", "t.au", "t.au", 0},
+                      TelephoneFormat{"-r 8000 -e ulaw -o t.raw", "-t raw -r 8000 -c 1 -e ulaw t.raw", "t.raw", 17920},
+                      TelephoneFormat{"-r 8000 -e alaw -o - > t.pcm", "-t raw -r 8000 -c 1 -e alaw - < t.pcm",
+                                      "t.pcm", 17920}));
+
+TEST_F(ToolTest, GenerateRendersAtEveryRateTheTelephoneReceiverDecodes)
+{
+    for (const int rate : {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000}) {
+        SCOPED_TRACE(rate);
+        ASSERT_EQ(Run("generate 159D -r " + std::to_string(rate) + " -o t.flac").status, 0);
+        const RunResult r = Run("detect --json t.flac");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json file = nlohmann::json::parse(r.out)["files"][0];
+        EXPECT_EQ(file["symbols"], "159D");
+        EXPECT_EQ(file["decoded_rate"], rate);
+        EXPECT_DOUBLE_EQ(file["duration"].get<double>(), 0.56);
+        // The standard receiver's keypad preset takes the same tones.
+        EXPECT_EQ(Summary(Run("detect --preset keypad t.flac").out), "t.flac: 159D");
+    }
+}
+
+TEST_F(ToolTest, AKeyHeldForSecondsIsOneSymbolWithItsDuration)
+{
+    RecordingShape shape = CleanShape(8000);
+    shape.levelDb = -15;
+    ASSERT_TRUE(WritePcm16(File("held.wav"), KeypadSignal({{'5', 6000, 300}, {'8', 100, 300}}, shape), 8000, 1));
+    for (const char* options : {"", "--max-tone 0 "}) {
+        SCOPED_TRACE(options);
+        const RunResult r = Run(std::string("detect --json ") + options + "held.wav");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json file = nlohmann::json::parse(r.out)["files"][0];
+        EXPECT_EQ(file["symbols"], "58");
+        EXPECT_NEAR(file["detections"][0]["duration"].get<double>(), 6.0, 0.02);
+    }
+    // A limit drops it; the short key stays.
+    EXPECT_EQ(Summary(Run("detect --max-tone 5000 held.wav").out), "held.wav: 8");
+}
+
+TEST_F(ToolTest, MinConfidenceDropsTheLessCertainSymbols)
+{
+    // Two keys, a faint one and a loud one (in that order: the standard
+    // receiver holds a loud key's peak for seconds after it).
+    RecordingShape loud = CleanShape(8000);
+    loud.levelDb = -10;
+    RecordingShape weak = CleanShape(8000);
+    weak.levelDb = -30;
+    std::vector<double> signal = KeypadSignal({{'2', 100, 200}}, weak);
+    const std::vector<double> second = KeypadSignal({{'1', 100, 200}}, loud);
+    signal.insert(signal.end(), second.begin(), second.end());
+    ASSERT_TRUE(WritePcm16(File("two.wav"), signal, 8000, 1));
+    for (const std::string receiver : {"--preset keypad", "--receiver telephone"}) {
+        SCOPED_TRACE(receiver);
+        const RunResult all = Run("detect --json " + receiver + " two.wav");
+        ASSERT_EQ(all.status, 0) << all.err;
+        const nlohmann::json detections = nlohmann::json::parse(all.out)["files"][0]["detections"];
+        ASSERT_EQ(SymbolsAndChannels(detections), "2:mono 1:mono");
+        const double faint = detections[0]["confidence_db"].get<double>();
+        const double strong = detections[1]["confidence_db"].get<double>();
+        EXPECT_GE(faint, 0.0);
+        EXPECT_EQ(Summary(Run("detect --min-confidence 0 " + receiver + " two.wav").out), "two.wav: 21");
+        EXPECT_EQ(Summary(Run("detect --min-confidence 100 " + receiver + " two.wav").out), "two.wav: (no symbols)");
+        // The standard receiver's confidence is the weaker tone's level over
+        // the weakest it takes: 20 dB apart here.
+        if (receiver[2] == 'p') {
+            EXPECT_GT(strong, faint + 10.0);
+        }
+        if (strong > faint + 1.0) {
+            const std::string between = std::to_string((strong + faint) / 2.0);
+            EXPECT_EQ(Summary(Run("detect --min-confidence " + between + " " + receiver + " two.wav").out),
+                      "two.wav: 1");
         }
     }
 }
@@ -315,7 +541,8 @@ TEST_F(ToolTest, HelpShowsEveryOptionWithDefaultsAndBothPresets)
 {
     const RunResult generate = Run("generate --help");
     EXPECT_EQ(generate.status, 0);
-    for (const char* text : {"--rate", "=44100", "--bits", "=16", "--tone", "--pause", "--silence", "--level", "=-12"}) {
+    for (const char* text : {"--rate", "=44100", "--bits", "=16", "--tone", "=70", "--pause", "--silence", "--level",
+                             "=-12", "--encoding", "ulaw", "alaw"}) {
         EXPECT_NE(generate.out.find(text), std::string::npos) << text;
     }
     const RunResult detect = Run("detect --help");
@@ -323,13 +550,17 @@ TEST_F(ToolTest, HelpShowsEveryOptionWithDefaultsAndBothPresets)
     for (const char* text : {"--preset", "--min-tone", "--max-tone", "--min-pause", "--max-pause", "--min-burst-level",
                              "--min-tone-level", "--max-twist", "--silence-level", "--max-freq-deviation",
                              "--good-freq-deviation", "--valid-block-ratio", "--majority-ratio", "--noise-level",
-                             "--dither", "--channel", "--json", "--receiver", "--jobs", "telephone", "standard",
+                             "--dither", "--channel", "--json", "--jsonl", "--min-confidence", "--encoding",
+                             "per-channel", "difference", "--receiver", "--jobs", "telephone", "standard",
                              "default", "keypad", "recordings"}) {
         EXPECT_NE(detect.out.find(text), std::string::npos) << text;
     }
-    const RunResult version = Run("--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "dtmf " DTMF_PROJECT_VERSION ", library " DTMF_PROJECT_VERSION ".0\n");
+    // The version, before a command or after it.
+    for (const char* arguments : {"--version", "detect --version", "generate --version"}) {
+        const RunResult version = Run(arguments);
+        EXPECT_EQ(version.status, 0) << arguments;
+        EXPECT_EQ(version.out, "dtmf " DTMF_PROJECT_VERSION ", library " DTMF_PROJECT_VERSION ".0\n") << arguments;
+    }
     // The settings table: each setting's value for the telephone receiver,
     // then under default and keypad.
     EXPECT_NE(detect.out.find("--max-tone                     0        50      5000"), std::string::npos) << detect.out;
@@ -415,7 +646,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"generate 12 -o out.xyz", 1, "out.xyz: unknown audio format"},
         BadInput{"generate 12 -o out.opus", 1, "out.opus: cannot write"},
         BadInput{"generate 12 -o - >/dev/full", 1, "standard output: cannot write"},
-        BadInput{"generate 12 -r 22050 -o out.wav", 2, "--rate"},
+        BadInput{"generate 12 -r 12000 -o out.wav", 2, "--rate"},
+        BadInput{"generate 12 -r 44100 -o out.sln", 2, "a .sln file is 8000 Hz; use .raw for 44100 Hz"},
+        BadInput{"generate 12 -e alaw -o out.ulaw", 2, "a .ulaw file is ulaw; -e alaw does not fit it"},
+        BadInput{"generate 12 -e ulaw -b 16 -o out.wav", 2, "-b applies to linear samples"},
+        BadInput{"generate 12 -e ulaw -o out.flac", 1, "out.flac: this format cannot hold µ-law 44100 Hz mono audio"},
+        BadInput{"generate -o out.wav", 2, "SYMBOLS are required"},
+        BadInput{"generate 12 -o out.wav --bogus", 2, "unknown option --bogus (see dtmf generate --help)"},
+        BadInput{"--bogus", 2, "unknown option --bogus (see dtmf --help)"},
+        BadInput{"", 2, "a command is required: generate or detect (see dtmf --help)"},
+        BadInput{"detect --bogus", 2, "unknown option --bogus (see dtmf detect --help)"},
+        BadInput{"detect", 2, "FILE is required"},
+        BadInput{"detect --json --jsonl mono.wav", 2, "--json and --jsonl exclude each other"},
+        BadInput{"detect --preset keypad --channel per-channel mono.wav", 2, "--channel per-channel needs the telephone"},
+        BadInput{"detect --preset keypad --max-tone 0 mono.wav", 2, "--max-tone 0 (no limit) is for the telephone"},
+        BadInput{"detect --max-tone 10 mono.wav", 2, "--max-tone: value 10 is not 0 or 20..5000"},
+        BadInput{"detect --min-confidence -1 mono.wav", 2, "--min-confidence"},
+        BadInput{"detect --channel difference mono.wav", 1, "mono.wav: --channel difference needs two channels"},
+        BadInput{"detect -e ulaw mono.wav", 2, "-r, -c, -b and -e describe raw input and need -t raw"},
+        BadInput{"detect -t raw -r 8000 -c 1 mono.wav", 2, "-t raw needs -r RATE, -c CHANNELS and -b BITS (or -e ulaw|alaw)"},
+        BadInput{"detect -t raw -r 8000 -c 1 -e ulaw -b 16 mono.wav", 1, "µ-law and A-law samples are 8 bits, not 16"},
         BadInput{"generate 12 -b 8 -o out.wav", 2, "--bits"},
         BadInput{"generate 12 --tone 0 -o out.wav", 2, "--tone"},
         BadInput{"generate 12 --level 3 -o out.wav", 2, "--level"},
@@ -433,13 +683,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"detect fast.wav", 1, "fast.wav: sample rate 768000 Hz is outside 4000..384000 Hz"},
         BadInput{"detect -t raw -r 2000 -c 1 -b 16 mono.wav", 2, "--rate"},
         BadInput{"detect keys.raw", 1, "keys.raw: not an audio file libsndfile reads (Format not recognised.); "
-                                       "for headerless PCM use -t raw -r RATE -c CHANNELS -b BITS"},
+                                       "for headerless audio use -t raw -r RATE -c CHANNELS with -b BITS (signed "
+                                       "PCM) or -e ulaw|alaw"},
         BadInput{"detect --valid-block-ratio 1.5 mono.wav", 2, "--valid-block-ratio"},
         BadInput{"detect --max-twist nan mono.wav", 2, "--max-twist"},
         BadInput{"detect --min-tone 40.5 mono.wav", 2, "--min-tone"},
         BadInput{"detect --preset loud mono.wav", 2, "--preset"},
         BadInput{"detect --channel middle mono.wav", 2, "--channel"},
-        BadInput{"detect -t raw mono.wav", 2, "-t raw needs -r RATE, -c CHANNELS and -b BITS"},
         BadInput{"detect -r 8000 mono.wav", 2, "need -t raw"},
         BadInput{"frobnicate", 2, "unknown command 'frobnicate'"}));
 

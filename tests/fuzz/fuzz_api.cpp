@@ -34,6 +34,7 @@ constexpr int32_t kMaxCodes = 24;
 long g_coderAllocations = 0;
 long g_decoderAllocations = 0;
 long g_telephoneAllocations = 0;
+long g_perChannelAllocations = 0;
 
 struct Slot {
     int32_t kind = 0;  // 0 free, 1 coder, 2 decoder
@@ -193,8 +194,9 @@ void CreateDecoder(FuzzedDataProvider& in, Model& model)
     default: capacity = in.ConsumeIntegralInRange<int32_t>(1, 4); break;
     }
     // Bit 4 selects the telephone receiver (with a record from its own
-    // settings), bit 8 mono input; any other bits are ignored.
-    const int32_t known = DTMF_OPTION_DITHER | DTMF_OPTION_MONO;
+    // settings), bit 8 mono input, bit 16 one receiver per channel (the
+    // telephone receiver's, of two channels); any other bits are ignored.
+    const int32_t known = DTMF_OPTION_DITHER | DTMF_OPTION_MONO | DTMF_OPTION_PER_CHANNEL;
     int32_t options = 0;
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
     case 0: break;
@@ -206,8 +208,12 @@ void CreateDecoder(FuzzedDataProvider& in, Model& model)
     ::cDTMFparameters record;
     const ::cDTMFparameters* p = telephone ? dtmf_fuzz::ConsumeTelephoneRecord(in, &record)
                                            : dtmf_fuzz::ConsumeRecord(in, &record, dtmf_fuzz::Durations::kAny);
-    const bool setupOk = capacity >= 1 && (telephone ? dtmf_fuzz::TelephoneRecordValid(p) : RecordValid(p));
-    const long allocations = telephone ? g_telephoneAllocations : g_decoderAllocations;
+    const bool perChannel = (options & DTMF_OPTION_PER_CHANNEL) != 0;
+    const bool mono = (options & DTMF_OPTION_MONO) != 0;
+    const bool setupOk = capacity >= 1 && (telephone ? dtmf_fuzz::TelephoneRecordValid(p) && !(perChannel && mono)
+                                                     : RecordValid(p) && !perChannel);
+    const long allocations = telephone ? (perChannel ? g_perChannelAllocations : g_telephoneAllocations)
+                                       : (perChannel ? 0 : g_decoderAllocations);
     const long armed = MaybeArmFailure(in, allocations);
     const int32_t result = DTMF_CreateDecoder(capacity, options, p);
     Slot made;
@@ -215,7 +221,7 @@ void CreateDecoder(FuzzedDataProvider& in, Model& model)
     made.receiveCapacity = capacity;
     made.width = p != nullptr ? p->m_nBytePerINSample : 2;
     made.rate = p != nullptr ? p->m_nSampleRate : (telephone ? 8000 : 44100);
-    made.mono = (options & DTMF_OPTION_MONO) != 0;
+    made.mono = mono;
     CheckCreation(model, result, setupOk, armed, allocations, made);
 }
 
@@ -413,6 +419,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_coderAllocations = MeasureCreation(-1);
     g_decoderAllocations = MeasureCreation(0);
     g_telephoneAllocations = MeasureCreation(DTMF_OPTION_TELEPHONE);
+    g_perChannelAllocations = MeasureCreation(DTMF_OPTION_TELEPHONE | DTMF_OPTION_PER_CHANNEL);
     // The model takes mono input and dither to cost nothing more.
     Check(MeasureCreation(DTMF_OPTION_MONO | DTMF_OPTION_DITHER) == g_decoderAllocations, "mono decoder allocations");
     Check(MeasureCreation(DTMF_OPTION_TELEPHONE | DTMF_OPTION_MONO | DTMF_OPTION_DITHER) == g_telephoneAllocations,

@@ -4,7 +4,8 @@
 // the same receive buffer, and with the default receiver the same detection
 // state, whatever the record and options. With mono input a third decoder
 // takes the same words as pairs with a silent channel 1 and must receive
-// the same symbols. Both receivers are driven: the default one (records
+// the same symbols (and the telephone receiver, fed in pieces, shows only
+// keys as its tone in progress). Both receivers are driven: the default one (records
 // from the defaults) and the telephone receiver (records from its own
 // settings, at all its rates). The stream mixes synthesised tone bursts,
 // silence, noise and raw fuzzer bytes. The dither generator is
@@ -13,8 +14,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "decoder/decoder.h"
 #include "decoder/dtmf_decoder.h"
 #include "dsp/dither_noise.h"
 #include "dtmf.h"
@@ -26,6 +29,7 @@
 namespace {
 
 using Access = dtmf::cDTMFdecoderTestAccess;
+using dtmf::cDecoder;
 using dtmf::cDTMFdecoder;
 using dtmf_fuzz::Check;
 
@@ -81,7 +85,7 @@ void BuildStream(FuzzedDataProvider& in, dtmf_fuzz::PcmWriter& pcm)
 }
 
 // The receive buffers of two decoders agree.
-void CheckSameSymbols(const cDTMFdecoder& a, const cDTMFdecoder& b, const char* what)
+void CheckSameSymbols(const cDecoder& a, const cDecoder& b, const char* what)
 {
     const int32_t capacity = a.GetReceiveBufferSizeInSymbols();
     Check(b.GetReceiveBufferSizeInSymbols() == capacity, "capacity");
@@ -111,7 +115,7 @@ void CheckSameDetectionState(const cDTMFdecoder& a, const cDTMFdecoder& b)
     Check(Access::MergedCount(a) == Access::MergedCount(b), "merged runs", Access::MergedCount(b), Access::MergedCount(a));
 }
 
-void CheckReceiveBuffer(const cDTMFdecoder& d)
+void CheckReceiveBuffer(const cDecoder& d)
 {
     const int32_t count = d.GetNumberOfSymbolsInReceiveBuffer();
     const int32_t capacity = d.GetReceiveBufferSizeInSymbols();
@@ -135,6 +139,12 @@ std::vector<uint8_t> AsPairs(const std::vector<uint8_t>& words, int width)
     return pairs;
 }
 
+// The decoder the exports create for these arguments, or null.
+std::unique_ptr<cDecoder> Create(int32_t capacity, int32_t options, const ::cDTMFparameters* p)
+{
+    return std::unique_ptr<cDecoder>(cDecoder::Create(capacity, options, p));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -146,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
                                                  : dtmf_fuzz::ConsumeRecord(in, &record, dtmf_fuzz::Durations::kAny);
     const int32_t capacity = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? in.ConsumeIntegralInRange<int32_t>(-1, 0)
                                                                           : in.ConsumeIntegralInRange<int32_t>(1, 40);
-    int32_t options = in.ConsumeIntegral<uint8_t>() & (0x3 | DTMF_OPTION_MONO);
+    int32_t options = in.ConsumeIntegral<uint8_t>() & (0x3 | DTMF_OPTION_MONO | DTMF_OPTION_PER_CHANNEL);
     if (telephoneRecord) options |= DTMF_OPTION_TELEPHONE;
     // Now and then any bits, the receiver's included.
     if (in.ConsumeIntegralInRange<int>(0, 7) == 0) options = in.ConsumeIntegral<int32_t>();
@@ -163,27 +173,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::size_t pairBytes = pcm.FrameBytes();
 
     // The whole stream at once.
-    cDTMFdecoder whole;
     dtmf::dither_testing::ResetGenerator();
-    const int32_t initWhole = whole.Init(capacity, options, p);
+    const std::unique_ptr<cDecoder> whole = Create(capacity, options, p);
     if (telephone) {
-        const bool valid = capacity >= 1 && dtmf_fuzz::TelephoneRecordValid(p);
-        Check(initWhole == (valid ? 1 : 0), "telephone receiver takes exactly the valid records", initWhole, valid);
+        const bool valid = capacity >= 1 && dtmf_fuzz::TelephoneRecordValid(p) &&
+                           !((options & DTMF_OPTION_PER_CHANNEL) != 0 && mono);
+        Check((whole != nullptr) == valid, "telephone receiver takes exactly the valid records", whole != nullptr, valid);
+    }
+    if (!whole) {
+        dtmf::dither_testing::ResetGenerator();
+        Check(Create(capacity, options, p) == nullptr, "creation depends on nothing but its arguments");
+        return 0;
     }
     if (pairs > 0) {
-        const int32_t result = whole.Processing(stream, pairs);
-        if (initWhole == 1) {
-            Check(result >= 0, "one chunk", result, 0);
-            CheckReceiveBuffer(whole);
-        } else {
-            Check(result == -1, "uninitialised decoder", result, -1);
-        }
+        const int32_t result = whole->Processing(stream, pairs);
+        Check(result >= 0, "one chunk", result, 0);
+        CheckReceiveBuffer(*whole);
     }
 
     // The same stream in pieces.
-    cDTMFdecoder cut;
     dtmf::dither_testing::ResetGenerator();
-    Check(cut.Init(capacity, options, p) == initWhole, "Init depends on nothing but its arguments");
+    const std::unique_ptr<cDecoder> cut = Create(capacity, options, p);
+    Check(cut != nullptr, "creation depends on nothing but its arguments");
     const int maxChunk = in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(1, 300)
                                           : in.ConsumeIntegralInRange<int>(1, 25000);
     int32_t done = 0;
@@ -194,8 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             const int step = in.ConsumeIntegralInRange<int>(0, maxChunk + 1);
             if (step == maxChunk + 1) {
                 // A refused call in between: it must change nothing.
-                const int32_t refused =
-                    in.ConsumeBool() ? cut.Processing(nullptr, 10) : cut.Processing(stream, -in.ConsumeIntegral<uint8_t>());
+                const int32_t refused = in.ConsumeBool() ? cut->Processing(nullptr, 10)
+                                                         : cut->Processing(stream, -in.ConsumeIntegral<uint8_t>());
                 Check(refused == -1, "refused call", refused, -1);
                 continue;
             }
@@ -203,28 +214,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         }
         if (chunk == 0) chunk = 1;
         if (chunk > pairs - done) chunk = pairs - done;
-        const int32_t result = cut.Processing(stream + static_cast<std::size_t>(done) * pairBytes, chunk);
-        if (initWhole == 1) {
-            Check(result >= last, "the count only grows without pops", result, last);
-            last = result;
-        } else {
-            Check(result == -1, "uninitialised decoder", result, -1);
+        const int32_t result = cut->Processing(stream + static_cast<std::size_t>(done) * pairBytes, chunk);
+        Check(result >= last, "the count only grows without pops", result, last);
+        last = result;
+        dtmf::sToneEvent sounding;
+        if (cut->PeekToneInProgress(&sounding)) {
+            Check(telephone, "only the telephone receiver shows a tone in progress");
+            Check(sounding.symbol >= 0 && sounding.symbol <= 15 && sounding.startFrame < sounding.endFrame,
+                  "a tone in progress is a key with a span");
         }
         done += chunk;
     }
-    if (initWhole != 1) return 0;
-    CheckReceiveBuffer(cut);
-    CheckSameSymbols(whole, cut, "one chunk against pieces");
-    if (!telephone) CheckSameDetectionState(whole, cut);
+    CheckReceiveBuffer(*cut);
+    CheckSameSymbols(*whole, *cut, "one chunk against pieces");
+    if (!telephone)
+        CheckSameDetectionState(static_cast<const cDTMFdecoder&>(*whole), static_cast<const cDTMFdecoder&>(*cut));
 
     // Mono input against the same words as pairs with a silent channel 1.
     if (mono && pairs > 0) {
         const std::vector<uint8_t> stereo = AsPairs(pcm.Bytes(), width);
-        cDTMFdecoder asPairs;
         dtmf::dither_testing::ResetGenerator();
-        Check(asPairs.Init(capacity, options & ~DTMF_OPTION_MONO, p) == 1, "the same decoder for pairs");
-        Check(asPairs.Processing(stereo.data(), pairs) >= 0, "pairs", -1, 0);
-        CheckSameSymbols(whole, asPairs, "mono against pairs with a silent channel 1");
+        const std::unique_ptr<cDecoder> asPairs = Create(capacity, options & ~DTMF_OPTION_MONO, p);
+        Check(asPairs != nullptr, "the same decoder for pairs");
+        Check(asPairs->Processing(stereo.data(), pairs) >= 0, "pairs", -1, 0);
+        CheckSameSymbols(*whole, *asPairs, "mono against pairs with a silent channel 1");
     }
     return 0;
 }

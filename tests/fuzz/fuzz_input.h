@@ -132,7 +132,8 @@ inline bool TelephoneRecordValid(const ::cDTMFparameters* r)
     const auto within = [](float v, float low, float high) { return v >= low && v <= high; };
     return IsTelephoneRate(r->m_nSampleRate) && (r->m_nBytePerINSample == 2 || r->m_nBytePerINSample == 4) &&
            20 <= r->m_nMinToneDuration && r->m_nMinToneDuration <= 1000 &&
-           r->m_nMinToneDuration <= r->m_nMaxToneDuration && r->m_nMaxToneDuration <= 5000 &&
+           (r->m_nMaxToneDuration == 0 ||  // no longest tone
+            (r->m_nMinToneDuration <= r->m_nMaxToneDuration && r->m_nMaxToneDuration <= 5000)) &&
            5 <= r->m_nMinPauseDuration && r->m_nMinPauseDuration <= 100 &&
            r->m_nMinPauseDuration <= r->m_nMaxPauseDuration && r->m_nMaxPauseDuration <= 5000 &&
            within(r->m_fMinToneLevel, -90.0f, 0.0f) && within(r->m_fMinBurstLevel, -90.0f, 0.0f) &&
@@ -169,7 +170,7 @@ inline const ::cDTMFparameters* ConsumeTelephoneRecord(FuzzedDataProvider& in, :
         }
         case 1: record->m_nBytePerINSample = in.ConsumeBool() ? 4 : in.ConsumeIntegralInRange<int16_t>(-1, 9); break;
         case 2: record->m_nMinToneDuration = in.ConsumeIntegralInRange<int16_t>(15, 1005); break;
-        case 3: record->m_nMaxToneDuration = in.ConsumeIntegralInRange<int16_t>(15, 5005); break;
+        case 3: record->m_nMaxToneDuration = in.ConsumeIntegralInRange<int16_t>(-1, 5005); break;
         case 4: record->m_nMinPauseDuration = in.ConsumeIntegralInRange<int16_t>(0, 105); break;
         case 5: record->m_nMaxPauseDuration = in.ConsumeIntegralInRange<int16_t>(0, 5005); break;
         case 6: record->m_fMinToneLevel = ConsumeLevel(in, -95.0f, 5.0f); break;

@@ -29,6 +29,7 @@ using Lines = std::vector<std::string>;
 
 const int32_t kCodes[] = {1, 16, 9};
 const char kInitError[] = "cDTMFdecoder::Init Error";
+const char kTelephoneInitError[] = "cTelephoneDecoder::Init Error";
 
 dtmf::cObjectTable& Table() { return *dtmf::Module().m_pObjectTable; }
 
@@ -141,9 +142,20 @@ TEST_F(CreationFailureTest, DecoderFailsAtEachOfItsAllocations)
 // first still tries the second; each failure writes its own detail line.
 TEST_F(CreationFailureTest, TelephoneDecoderFailsAtEachOfItsAllocations)
 {
-    const Lines details = {"", " !m_pTelephone", " !m_pTelephone->Init", " !m_pTelephone->Init",
-                           " !m_pTelephone->Init", " m_ReceiveBuf = NULL"};
-    for (const int32_t options : {DTMF_OPTION_TELEPHONE, DTMF_OPTION_TELEPHONE | DTMF_OPTION_MONO | DTMF_OPTION_DITHER}) {
+    const Lines one = {"", " !m_pTelephone", " !m_pTelephone->Init", " !m_pTelephone->Init", " !m_pTelephone->Init"};
+    Lines two = one;
+    two.insert(two.end(), one.begin() + 1, one.end());
+    struct sCase {
+        int32_t options;
+        Lines details;
+    };
+    const sCase cases[] = {{DTMF_OPTION_TELEPHONE, one},
+                           {DTMF_OPTION_TELEPHONE | DTMF_OPTION_MONO | DTMF_OPTION_DITHER, one},
+                           {DTMF_OPTION_TELEPHONE | DTMF_OPTION_PER_CHANNEL, two}};
+    for (sCase c : cases) {
+        c.details.push_back(" m_ReceiveBuf = NULL");
+        const Lines& details = c.details;
+        const int32_t options = c.options;
         SCOPED_TRACE(options);
         const auto create = [options] { return DTMF_CreateDecoder(6, options, nullptr); };
         Reset();
@@ -158,7 +170,7 @@ TEST_F(CreationFailureTest, TelephoneDecoderFailsAtEachOfItsAllocations)
             FailAllocationNumber(n);
             EXPECT_EQ(create(), 0);
             Reset();
-            EXPECT_EQ(trace.Lines(), detail.empty() ? Lines{} : (Lines{kInitError, detail}));
+            EXPECT_EQ(trace.Lines(), detail.empty() ? Lines{} : (Lines{kTelephoneInitError, detail}));
             EXPECT_TRUE(Image() == before);
             EXPECT_EQ(create(), 2);
             EXPECT_EQ(DTMF_GetReceiveBufferSizeInSymbols(2), 6);

@@ -44,6 +44,9 @@ public:
     // The tracked tone's event as it would be if the tone ended with the
     // last frame fed, when it would be accepted then; false otherwise.
     bool ToneInProgress(sToneEvent* event) const;
+    // Frames of whole blocks analysed so far: where an event sent now was
+    // decided, whatever the chunks.
+    int64_t AnalysedFrames() const { return m_nBlocks * m_Settings.m_nBlockLength; }
 
     // For tests: every window analysed, in silence too, with all its checks:
     // none of the shortcuts, which must change no result.

@@ -285,20 +285,21 @@ TEST_F(TelephoneTest, BothTonesGlidingTogetherIsAVoiceAndGlidingApartOrNotAtAllI
 }
 
 // Harmonics of a 210 Hz buzz (420 to 2310 Hz, none on a key frequency) under
-// a key whose high tone is 6 dB weaker: the key stands while its weaker tone
-// keeps above the buzz's power in the band.
+// a key whose high tone is 9 dB weaker: the key stands while its weaker tone
+// keeps above the buzz's power in the band. Just outside, most windows
+// still name the key; only the tone's criterion refuses it.
 TEST_F(TelephoneTest, TheWeakerToneMustStandAboveTheRestOfTheBand)
 {
     const auto under = [](double buzzDb) {
-        Signal x = GlidingPair(8000, 200, 0.0, 0.0, -20.0, -26.0);
+        Signal x = GlidingPair(8000, 200, 0.0, 0.0, -20.0, -29.0);
         for (std::size_t i = 0; i < x.size(); ++i)
             for (int k = 2; k < 12; ++k)
                 x[i] += std::pow(10.0, buzzDb / 20.0) / std::sqrt(5.0) * std::sin(2 * kPi * 210.0 * k * i / 8000 + k);
         return Join({Silence(8000, 100), x});
     };
-    EXPECT_EQ(Decode(under(-36.0), 8000), "5");  // the weaker tone 6.5 dB above the buzz's band power
-    EXPECT_EQ(Decode(under(-33.0), 8000), "5");  // 3.7 dB
-    EXPECT_EQ(Decode(under(-26.0), 8000), "");
+    EXPECT_EQ(Decode(under(-38.0), 8000), "5");  // the weaker tone 5.4 dB above the buzz's band power
+    EXPECT_EQ(Decode(under(-34.0), 8000), "5");  // 1.8 dB
+    EXPECT_EQ(Decode(under(-32.0), 8000), "");   // -0.1 dB, 25 of 36 windows naming the key
 }
 
 // What codecs, clocks and lost packets do to a key: both tones shifted the

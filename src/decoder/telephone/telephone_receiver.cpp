@@ -178,7 +178,7 @@ int64_t cTelephoneReceiver::FindStart(const sWindowResult& window, int64_t* near
     return inRun ? edge : oldest * n;
 }
 
-void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start, int64_t soundStart)
+void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start)
 {
     m_bInTone = true;
     m_Tone = {};
@@ -186,7 +186,6 @@ void cTelephoneReceiver::StartTone(const sWindowResult& window, int64_t start, i
     m_Tone.row = window.row;
     m_Tone.column = window.column;
     m_Tone.startFrame = start;
-    m_Tone.soundStartFrame = soundStart;
     m_Tone.referenceLow = window.lowAmplitude;
     m_Tone.referenceHigh = window.highAmplitude;
     m_Tone.lastStrongEndFrame = m_nBlocks * m_Settings.m_nBlockLength;
@@ -309,7 +308,7 @@ void cTelephoneReceiver::OnBlock()
         // under the key), and the tone starts after the nearest weak block.
         int64_t nearest = 0;
         const int64_t sound = FindStart(window, &nearest);
-        StartTone(window, blockEnd - sound <= tuning::kStartLeadBlocks * n ? sound : nearest, sound);
+        StartTone(window, blockEnd - sound <= tuning::kStartLeadBlocks * n ? sound : nearest);
         PushHop(window, blockEnd);
     } else if (judge) {
         const sWindowResult window = AnalyseNewestWindow();
@@ -319,7 +318,7 @@ void cTelephoneReceiver::OnBlock()
                 const int64_t first = newest - (tuning::kSwitchWindows - 1) * kHopBlocks;
                 const int64_t change = std::max(m_Tone.startFrame, (first - kWindowBlocks / 2 + 1) * n);
                 EndTone(change);
-                StartTone(window, change, change);
+                StartTone(window, change);
             }
         } else {
             m_Tone.otherKeyRun = 0;

@@ -95,7 +95,7 @@ private:
     void RemoveDialTone();
     void PushHop(const sWindowResult& window, int64_t blockEnd);
     float BlockFraction(int64_t block, int row, int column, float low, float high) const;
-    void StartTone(const sWindowResult& window, int64_t start, int64_t soundStart);
+    void StartTone(const sWindowResult& window, int64_t start);
     void EndTone(int64_t end);
     void Confirm(int64_t until);
     // Where the sound of the key the window names began; *nearest: after

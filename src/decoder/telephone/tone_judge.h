@@ -22,7 +22,6 @@ struct sToneSummary {
     int32_t symbol = -1;
     int32_t row = 0, column = 0;
     int64_t startFrame = 0;
-    int64_t soundStartFrame = 0;  // where its key's frequencies began to sound
     // Tracking: the latest window's tone amplitudes, against which each
     // block's level is measured, and the break being measured.
     float referenceLow = 0.0f, referenceHigh = 0.0f;

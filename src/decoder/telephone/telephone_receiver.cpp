@@ -37,7 +37,9 @@ int cTelephoneReceiver::Init(const ::cDTMFparameters* record, int32_t options, e
     if (m_Bank.Init(frequencies, m_Settings.m_nBlockLength) == 0) return 0;
     if (m_Window.Init(m_Settings) == 0) return 0;
     m_DialTone.Init(m_Settings, m_Window);
-    m_BlockBuffer = AllocateArray<float>(static_cast<std::size_t>(kConvertedBlocks) *
+    const int32_t length = m_Settings.m_nBlockLength;
+    m_nConvertedBlocks = std::min(kConvertedBlocks, (kConvertedSamples + length - 1) / length);
+    m_BlockBuffer = AllocateArray<float>(static_cast<std::size_t>(m_nConvertedBlocks) *
                                          static_cast<std::size_t>(m_Settings.m_nBlockLength));
     if (!m_BlockBuffer) {
         Free();
@@ -82,7 +84,7 @@ int cTelephoneReceiver::Process(const void* samples, int32_t count)
     const auto* words = static_cast<const uint8_t*>(samples);
     const std::size_t frameBytes = static_cast<std::size_t>(m_Settings.m_nBytesPerSample) * WordsPerFrame(m_Input);
     const int32_t length = m_Settings.m_nBlockLength;
-    const int32_t capacity = kConvertedBlocks * length;
+    const int32_t capacity = m_nConvertedBlocks * length;
     int32_t left = count;
     while (left > 0) {
         // Samples are converted many blocks at a time and wait in the

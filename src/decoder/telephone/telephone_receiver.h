@@ -66,9 +66,11 @@ private:
     // tuning::kStartLeadBlocks before its first window, and a little more.
     static constexpr int32_t kRing = 16;
     static_assert(kRing >= tuning::kStartLeadBlocks + 2 && kRing >= tuning::kWindowBlocks, "ring holds a window and a start");
-    // Blocks the input is converted for at a time: at low rates a block is
-    // 20 samples, too short a run for the conversion's loop.
+    // Blocks the input is converted for at a time, at most: enough for
+    // kConvertedSamples, as at low rates a block is 20 samples, too short a
+    // run for the conversion's loop.
     static constexpr int32_t kConvertedBlocks = 16;
+    static constexpr int32_t kConvertedSamples = 320;
     // Slots of the ring, a power of two: the blocks kept and those of a
     // converted run, which the bank fills before any of them is analysed.
     static constexpr int32_t kRingSlots = 32;
@@ -120,6 +122,7 @@ private:
     int64_t m_nBlocks = 0;  // blocks completed
     std::unique_ptr<float[]> m_BlockBuffer;  // converted samples, the last block's not yet whole
     int32_t m_nBuffered = 0;
+    int32_t m_nConvertedBlocks = 0;  // blocks the buffer holds
     // Each block's bins, and its power in the band bins.
     float m_RingRe[kRingSlots][kGoertzelBins] = {};
     float m_RingIm[kRingSlots][kGoertzelBins] = {};

@@ -128,7 +128,7 @@ enum {
  * defaults, or start from DTMF_DefaultParameters().
  */
 typedef struct cDTMFparameters {
-    int32_t m_nSampleRate;        /*   0: 44100 or 48000 Hz                       */
+    int32_t m_nSampleRate;        /*   0: Hz; 44100 or 48000 (telephone: ten rates) */
     int16_t m_nBytePerINSample;   /*   4: decoder input word, 2 or 4 bytes        */
     int16_t m_nBytePerOUTSample;  /*   6: coder output word, 2 or 4 bytes         */
     int16_t m_nToneDuration;      /*   8: coder, ms of each tone                  */
@@ -144,9 +144,12 @@ typedef struct cDTMFparameters {
     float m_fMinToneLevel;        /*  32: decoder, dB                             */
     float m_fMaxTwist;            /*  36: decoder, dB                             */
     float m_fSilenceLevel;        /*  40: decoder, dB                             */
-    float m_fMaxFreqDeviation;    /*  44: decoder, Hz; beyond it a block is void  */
-    float m_fGoodFreqDeviation;   /*  48: decoder, Hz; within it a block is good  */
-    float m_fReserved;            /*  52: unused                                  */
+    float m_fMaxFreqDeviation;    /*  44: decoder, Hz; beyond it a block is void
+                                   *      (telephone: percent, see below)       */
+    float m_fGoodFreqDeviation;   /*  48: decoder, Hz; within it a block is good
+                                   *      (telephone: percent, see below)       */
+    float m_fReserved;            /*  52: unused; the telephone receiver reads it
+                                   *      as its reverse twist in dB            */
     float m_fValidBlockRatio;     /*  56: decoder, share of good blocks           */
     float m_fMajorityRatio;       /*  60: decoder, share of outvoted blocks       */
     float m_fNoiseLevel;          /*  64: decoder, dither level in dB             */
@@ -268,10 +271,39 @@ static inline void DTMF_DefaultParameters(cDTMFparameters* p)
  *   m_fNoiseLevel        dither level with DTMF_OPTION_DITHER, as without
  *                        this option [any]
  * The coder fields keep their meaning for the coder.
- * An event's m_fConfidence is, in dB, the margin by which the tone cleared
- * the receiver's closest limit (its level, twist, frequency, purity or
- * duration); hosts that want fewer false symbols at the cost of misses drop
- * events below a threshold of their own (the tool's --min-confidence).
+ *
+ * How a tone is judged. The receiver measures every 5 ms the latest 30 ms
+ * at the eight key frequencies; a window names a key when both its tones
+ * are strong enough (m_fMinToneLevel, m_fMinBurstLevel), within the
+ * frequency window (m_fGoodFreqDeviation to start, m_fMaxFreqDeviation to
+ * go on), within the twist limits (m_fMaxTwist, m_fReserved), each 10 dB
+ * above the other tones of its group, steady in phase over the window, and
+ * carrying most of the band's power. Breaks shorter than m_nMinPauseDuration
+ * are bridged. When a tone ends it is a symbol if every criterion holds:
+ *   duration       at least m_nMinToneDuration (at most m_nMaxToneDuration
+ *                  and the 30 ms window when that is not 0);
+ *   windows        at least two name its key, at least m_fValidBlockRatio
+ *                  of the windows within the tone, and at most
+ *                  m_fMajorityRatio of those naming a key name another;
+ *   level, twist   both tones' mean levels as for a window;
+ *   frequency      each tone's mean frequency within m_fGoodFreqDeviation
+ *                  (and 0.1 %) of nominal;
+ *   common glide   the two frequencies did not glide the same way by more
+ *                  than 0.4 % over the tone, as two harmonics of one voice
+ *                  do and a key's tones do not;
+ *   weaker tone    the weaker tone's power at least that of everything else
+ *                  in the band (400 to 2400 Hz), which a key's tones are
+ *                  and a voice's or an instrument's harmonics, spread over
+ *                  the band, are not.
+ * A key sounding now is judged the same way as if its tone ended with the
+ * last frame fed (DTMF_PeekToneInProgress).
+ * An event's m_fConfidence is the margin of its weakest criterion in dB,
+ * 0 or more: levels and twist in dB from their limits, the weaker tone's
+ * lead over the rest of the band less 0 dB, and for the others
+ * 20 log10 of the ratio of value and limit (a tone twice the shortest
+ * tone has 6 dB), each at most 40 dB. Hosts that want fewer false symbols
+ * at the cost of misses drop events below a threshold of their own (the
+ * tool's --min-confidence).
  */
 static inline void DTMF_TelephoneParameters(cDTMFparameters* p)
 {

@@ -366,9 +366,6 @@ class Mute(unittest.TestCase):
         self.assertTrue(all(k["channel"] == "left" for k in keys))
         self.check(keys, {0})
 
-    # The library's tone in progress is still reported past max-tone, so the
-    # held key is muted to its end.
-    @unittest.expectedFailure
     def test_key_too_long_is_not_muted_past_its_limit(self):
         # With max-tone=200 the held key (1.36 s to 2.36 s) is no key: muting
         # may reach into its first 200 ms, while it could still be one, and

@@ -1,24 +1,27 @@
 // Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
 // The telephone receiver: a DTMF receiver for recordings and lines. The
-// input (mono, or the difference of two channels) runs through a bank of
-// Goertzel resonators in blocks of about 2.5 ms; every block, the latest
-// 30 ms are classified as a key or not (cToneWindow), and a tracker cuts the
-// stream into tones by the level of the key's two frequencies block by
-// block: it bridges short breaks, separates tones at longer gaps or at a
-// change of key, and judges each finished tone by its duration and by how
-// many of its windows named its key; a tone that looks like a voice's
-// harmonics (gliding, or its high tone well below its low one) must also
-// start, end and hold its frequencies as a key does.
+// input (mono, the difference of two channels, or one channel) runs through
+// a bank of Goertzel resonators in blocks of about 2.5 ms; a dial tone's
+// leakage is taken out of each block (dial_tone.h); every other block, the
+// latest 30 ms are classified as a key or not (cToneWindow), and a tracker
+// cuts the stream into tones by the level of the key's two frequencies
+// block by block: it bridges short breaks and separates tones at longer
+// gaps or at a change of key. What it gathers about each tone
+// (sToneSummary) is judged when the tone ends (tone_judge.h), and for the
+// tone in progress on request. Its numbers are in tuning.h.
 #ifndef DTMF_DECODER_TELEPHONE_TELEPHONE_RECEIVER_H
 #define DTMF_DECODER_TELEPHONE_TELEPHONE_RECEIVER_H
 
 #include <cstdint>
 #include <memory>
 
+#include "decoder/telephone/dial_tone.h"
 #include "decoder/telephone/telephone_input.h"
 #include "decoder/telephone/telephone_settings.h"
+#include "decoder/telephone/tone_judge.h"
 #include "decoder/tone_event.h"
 #include "decoder/telephone/tone_window.h"
+#include "decoder/telephone/tuning.h"
 #include "dsp/goertzel_bank.h"
 
 namespace dtmf {
@@ -45,18 +48,37 @@ public:
     // decided, whatever the chunks.
     int64_t AnalysedFrames() const { return m_nBlocks * m_Settings.m_nBlockLength; }
 
+    // For tests: every window analysed, in silence too, with all its checks:
+    // none of the shortcuts, which must change no result.
+    void AnalyseEveryCheck(bool every) { m_bEveryCheck = every; }
+    // For tests and benches: every tone judged at its end, accepted or not,
+    // with its criteria and verdict.
+    using JudgedSink = void (*)(void* context, const sToneEvent& event, const sToneCriteria& criteria,
+                                eToneVerdict verdict);
+    void OnJudged(JudgedSink sink, void* context)
+    {
+        m_Judged = sink;
+        m_pJudgedContext = context;
+    }
 
 private:
-    static constexpr int32_t kRing = 32;    // blocks the analysis looks back over
-    // Blocks the input is converted for at a time: at low rates a block is
-    // 20 samples, too short a run for the conversion's loop.
+    // Blocks the analysis looks back over: a window, or a tone's start up to
+    // tuning::kStartLeadBlocks before its first window, and a little more.
+    static constexpr int32_t kRing = 16;
+    static_assert(kRing >= tuning::kStartLeadBlocks + 2 && kRing >= tuning::kWindowBlocks, "ring holds a window and a start");
+    // Blocks the input is converted for at a time, at most: enough for
+    // kConvertedSamples, as at low rates a block is 20 samples, too short a
+    // run for the conversion's loop.
     static constexpr int32_t kConvertedBlocks = 16;
+    static constexpr int32_t kConvertedSamples = 320;
     // Slots of the ring, a power of two: the blocks kept and those of a
     // converted run, which the bank fills before any of them is analysed.
-    static constexpr int32_t kRingSlots = 64;
+    static constexpr int32_t kRingSlots = 32;
     static_assert(kRingSlots >= kRing + kConvertedBlocks && (kRingSlots & (kRingSlots - 1)) == 0, "ring slots");
     static int32_t Slot(int64_t block) { return static_cast<int32_t>(block & (kRingSlots - 1)); }
-    static constexpr int32_t kPending = 64; // windows waiting to be counted
+    // Windows waiting to be counted: those judged during the longest break a
+    // tone bridges (100 ms, 20 windows) and the window in progress.
+    static constexpr int32_t kPending = 32;
 
     struct sHop {
         int64_t windowStart;
@@ -75,59 +97,42 @@ private:
     void RemoveDialTone();
     void PushHop(const sWindowResult& window, int64_t blockEnd);
     float BlockFraction(int64_t block, int row, int column, float low, float high) const;
-    void StartTone(const sWindowResult& window, int64_t start, int64_t soundStart);
+    void StartTone(const sWindowResult& window, int64_t start);
     void EndTone(int64_t end);
     void Confirm(int64_t until);
     // Where the sound of the key the window names began; *nearest: after
     // the nearest weak block.
     int64_t FindStart(const sWindowResult& window, int64_t* nearest) const;
     bool NewestBlockMayStart() const;
-    // Whether both frequencies moved the same way by least or more.
-    bool IsGlide(float least) const;
-    // Whether a tone ending at end shows a key's traits beyond its two
-    // frequencies: named from its start to its end, steady and clean.
-    bool IsKeyLike(int64_t end) const;
+    // The verdict on the tracked tone if it ended at end, its event in *event.
+    eToneVerdict Judge(int64_t end, sToneEvent* event) const;
 
     cTelephoneSettings m_Settings;
     cGoertzelBank m_Bank;
     cToneWindow m_Window;
+    cDialToneCanceller m_DialTone;
     Sink m_Sink = nullptr;
     void* m_pContext = nullptr;
     eTelephoneInput m_Input = eTelephoneInput::kMono;
     float m_fNoiseAmplitude = 0.0f;
-    int64_t m_nBlocks = 0;      // blocks completed
+    double m_fMsPerFrame = 0.0;
+    bool m_bEveryCheck = false;
+    JudgedSink m_Judged = nullptr;
+    void* m_pJudgedContext = nullptr;
+    int64_t m_nBlocks = 0;  // blocks completed
     std::unique_ptr<float[]> m_BlockBuffer;  // converted samples, the last block's not yet whole
     int32_t m_nBuffered = 0;
+    int32_t m_nConvertedBlocks = 0;  // blocks the buffer holds
+    // Each block's bins, and its power in the band bins.
     float m_RingRe[kRingSlots][kGoertzelBins] = {};
     float m_RingIm[kRingSlots][kGoertzelBins] = {};
     float m_RingPower[kRingSlots] = {};
-    bool m_bDialTone = false;       // a dial tone was found in the latest window  // each block's power in the band bins
+    bool m_bDialTone = false;  // a dial tone was found in the latest window
 
-    // The tone being tracked.
     bool m_bInTone = false;
-    int32_t m_nSymbol = -1;
-    int32_t m_nRow = 0, m_nColumn = 0;
-    int64_t m_nStart = 0;
-    int64_t m_nSoundStart = 0;  // where FindStart put its sound's start
-    float m_fRefLow = 0.0f, m_fRefHigh = 0.0f;
-    int64_t m_nLastHighEnd = 0;
-    float m_fLastHighFraction = 1.0f;
-    int32_t m_nLowRun = 0;
-    double m_fGap = 0.0;
-    int32_t m_nOtherRun = 0;
-    int32_t m_nSame = 0, m_nOther = 0, m_nInside = 0;
-    double m_fLowSum = 0.0, m_fHighSum = 0.0;
-    // The measured frequencies of the tone's first counted windows and of
-    // the last of its first kGlideWindows, as fractions off nominal.
-    int32_t m_nGlideWindows = 0;
-    double m_fShareSum = 0.0;     // the counted windows' power shares
-    float m_fLargestDeviation = 0.0f;
-    float m_fFirstLow = 0.0f, m_fFirstHigh = 0.0f, m_fLastLow = 0.0f, m_fLastHigh = 0.0f;
-    // Where the first window naming the tone ended (when it started) and
-    // the last counted one; the counted windows' high frequency, least and
-    // most, as a fraction off nominal.
-    int64_t m_nFirstNamedEnd = 0, m_nLastNamedEnd = 0;
-    float m_fHighRange[2] = {};
+    sToneSummary m_Tone;  // the tone being tracked
+    // Windows judged but not yet counted for the tone: a window counts once
+    // the tone is known to last to its end.
     sHop m_Pending[kPending] = {};
     int32_t m_nPendingHead = 0, m_nPendingCount = 0;
 };

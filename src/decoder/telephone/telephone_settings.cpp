@@ -5,15 +5,14 @@
 #include <limits>
 
 #include "common/units.h"
+#include "decoder/telephone/tuning.h"
 #include "params/host_constants.h"
 
 namespace dtmf {
 
 namespace {
 constexpr int32_t kRates[] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000};
-// Blocks of about 2.5 ms: fine enough to measure a break of a few ms,
-// long enough to leave the per-block work small beside the per-sample work.
-constexpr int32_t kBlocksPerSecond = 400;
+constexpr int32_t kBlocksPerSecond = tuning::kBlocksPerSecond;
 
 // The bounds live with the record's other facts, which the tool reads too.
 constexpr int kMaxToneMsLimit = kTelephoneMaxMinToneMs, kToneMsCeiling = kMaxDurationMs;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/allocation.h"
+#include "decoder/telephone/tuning.h"
 #include "dsp/zoom_kernels.h"
 #include "params/dtmf_parameters.h"
 
@@ -15,32 +16,7 @@ namespace dtmf {
 namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr int kSteps = 2 * cToneWindow::kZoomSteps + 1;
-// Zoom step as a fraction of the nominal frequency: fine enough for the
-// peak to be interpolated to a fraction of a percent.
-constexpr double kStepFraction = 0.0125;
-// Another tone of the group must be this much weaker (amplitude ratio).
-constexpr float kDominance = 0.316f;  // 10 dB
-// The key's two tones must carry this share of the power in the band:
-// noise at 10 dB below the tones leaves them about 0.9, dial tone 10 dB
-// above them about 0.8, voiced speech whose harmonics pass for a key much
-// less.
-constexpr float kPairShare = 0.65f;
-// The band bins sit at multiples of the block rate from this one on.
-constexpr int kFirstBandHarmonic = 1;
-// Agreement of the window's two halves: 1 for a steady tone, lower for
-// noise and for speech whose pitch moves within the window.
-constexpr float kPurity = 0.9f;
-// A dial tone weaker than this share of the weakest key tone leaks too
-// little to be worth taking out.
-constexpr double kDialToneAmplitude = 0.5;
-// At most this share of the dial bins' power may be left unexplained by
-// the two steady tones.
-constexpr double kDialResidual = 0.3;
-constexpr double kDialToKeys = 0.316;  // -10 dB
-constexpr double kDialRoughMargin = 0.5;
-constexpr double kDialBalance = 3.16;  // 10 dB
-
-float NominalHz(int bin) { return bin < 4 ? g_fLowGroupFreq[bin] : g_fHighGroupFreq[bin - 4]; }
+constexpr double kStepFraction = tuning::kZoomStepFraction;
 
 constexpr int kStepLanes = cToneWindow::kStepLanes;
 static_assert(kStepLanes == kZoomStepLanes && kKeyBins == kZoomKeyBins && cToneWindow::kBlocks % 2 == 0,
@@ -50,7 +26,31 @@ std::size_t RampIndex(int bin, int m) { return ZoomRampIndex(bin, m, cToneWindow
 
 double cToneWindow::BandBinFrequency(int k, int32_t blockLength)
 {
-    return static_cast<double>(kFirstBandHarmonic + k) / static_cast<double>(blockLength);
+    return static_cast<double>(tuning::kFirstBandHarmonic + k) / static_cast<double>(blockLength);
+}
+
+float cToneWindow::NominalHz(int bin) { return bin < 4 ? g_fLowGroupFreq[bin] : g_fHighGroupFreq[bin - 4]; }
+
+std::complex<double> cToneWindow::BlockResponse(double w, double wi, int32_t blockLength)
+{
+    // G(d) = sum_{n<N} e^{jdn}. A bin at wi of a block of e^{jwn} from n0,
+    // less the block's mean as the bank takes it out:
+    // (2/N) e^{j(w - wi) n0} R(w, wi), R = G(w - wi) - G(w) G(-wi) / N.
+    using Complex = std::complex<double>;
+    const double n = static_cast<double>(blockLength);
+    const auto geometric = [n](double d) {
+        Complex sum = 0.0;
+        for (int k = 0; k < static_cast<int>(n); ++k) sum += std::polar(1.0, d * k);
+        return sum;
+    };
+    return (2.0 / n) * (geometric(w - wi) - geometric(w) * geometric(-wi) / n);
+}
+
+double cToneWindow::BinRadians(int bin, const cTelephoneSettings& settings)
+{
+    const double toRadians = 2.0 * kPi / static_cast<double>(settings.m_nSampleRate);
+    return bin < kKeyBins ? NominalHz(bin) * toRadians
+                          : 2.0 * kPi * BandBinFrequency(bin - kBandBin, settings.m_nBlockLength);
 }
 
 int cToneWindow::Init(const cTelephoneSettings& settings)
@@ -80,52 +80,17 @@ int cToneWindow::Init(const cTelephoneSettings& settings)
         return 0;
     }
     const double block = settings.m_fBlockSeconds;
-    // G(d) = sum_{n<N} e^{jdn}. A bin at wi of a block of e^{jwn} from n0,
-    // less the block's mean as the bank takes it out:
-    // (2/N) e^{j(w - wi) n0} R(w, wi), R = G(w - wi) - G(w) G(-wi) / N.
-    using Complex = std::complex<double>;
-    const double n = static_cast<double>(settings.m_nBlockLength);
-    const auto geometric = [n](double d) {
-        Complex sum = 0.0;
-        for (int k = 0; k < static_cast<int>(n); ++k) sum += std::polar(1.0, d * k);
-        return sum;
-    };
-    const auto response = [&](double w, double wi) {
-        return (2.0 / n) * (geometric(w - wi) - geometric(w) * geometric(-wi) / n);
-    };
-    const double toRadians = 2.0 * kPi / static_cast<double>(settings.m_nSampleRate);
-    const auto binRadians = [&](int bin) {
-        return bin < kKeyBins ? NominalHz(bin) * toRadians
-                              : 2.0 * kPi * BandBinFrequency(bin - kBandBin, settings.m_nBlockLength);
-    };
     // A sine of unit amplitude, Re e^{jwn + phi}, gives the band bins on
     // average over its phase the power sum_k (|R(w, wk)|^2 + |R(-w, wk)|^2) / 4.
+    const int32_t n = settings.m_nBlockLength;
     const auto shareOf = [&](double w) {
         double share = 0.0;
         for (int k = kBandBin; k < kBandBin + kBandBins; ++k)
-            share += (std::norm(response(w, binRadians(k))) + std::norm(response(-w, binRadians(k)))) / 4.0;
+            share += (std::norm(BlockResponse(w, BinRadians(k, settings), n)) +
+                      std::norm(BlockResponse(-w, BinRadians(k, settings), n))) / 4.0;
         return static_cast<float>(share);
     };
-    for (int bin = 0; bin < kKeyBins; ++bin) m_BandShare[bin] = shareOf(binRadians(bin));
-    for (int d = 0; d < kDialBins; ++d) {
-        const double w = kDialToneHz[d] * toRadians;
-        for (int e = 0; e < kDialBins; ++e) {
-            const double we = kDialToneHz[e] * toRadians;
-            const Complex leak = response(w, we), image = response(-w, we);
-            m_DialLeakRe[e][d] = leak.real();
-            m_DialLeakIm[e][d] = leak.imag();
-            m_DialImageRe[e][d] = image.real();
-            m_DialImageIm[e][d] = image.imag();
-        }
-        for (int bin = 0; bin < kCleanBins; ++bin) {
-            const Complex leak = response(w, binRadians(bin));
-            const Complex image = response(-w, binRadians(bin));
-            m_LeakRe[bin][d] = leak.real();
-            m_LeakIm[bin][d] = leak.imag();
-            m_ImageRe[bin][d] = image.real();
-            m_ImageIm[bin][d] = image.imag();
-        }
-    }
+    for (int bin = 0; bin < kKeyBins; ++bin) m_BandShare[bin] = shareOf(BinRadians(bin, settings));
     for (int bin = 0; bin < kGoertzelBins; ++bin) {
         if (bin >= kKeyBins) break;
         const double nominal = static_cast<double>(NominalHz(bin));
@@ -148,9 +113,6 @@ void cToneWindow::Free()
 }
 
 
-namespace {
-bool g_bAnalyseFully = false;
-}  // namespace
 
 void cToneWindow::ZoomAll(int bin, const float* const* re, const float* const* im, sHalves& out) const
 {
@@ -229,152 +191,7 @@ float cToneWindow::BlockBandPower(const float* re, const float* im)
 }
 
 
-bool cToneWindow::FitDialTone(const float* const* re, const float* const* im, int64_t firstBlock,
-                              std::complex<double>* amplitude) const
-{
-    using Complex = std::complex<double>;
-    const double n = static_cast<double>(m_pSettings->m_nBlockLength);
-    const double rate = static_cast<double>(m_pSettings->m_nSampleRate);
-    const double start = static_cast<double>(firstBlock) * n;  // exact below 2^53
-    const auto turn = [](double cycles) { return std::polar(1.0, 2.0 * kPi * (cycles - std::floor(cycles))); };
-    // Unknowns: the real and imaginary parts of both tones' amplitudes.
-    // Observation of bin e in block m: sum_d A c_d + B conj(c_d), with
-    // A = 1/2 e^{j(wd - we) n0} R(wd, we), B = 1/2 e^{-j(wd + we) n0} R(-wd, we).
-    constexpr int kUnknowns = 2 * kDialBins;
-    double normal[kUnknowns][kUnknowns] = {}, right[kUnknowns] = {};
-    Complex leak[kDialBins][kDialBins], image[kDialBins][kDialBins], leakStep[kDialBins][kDialBins],
-        imageStep[kDialBins][kDialBins];
-    for (int e = 0; e < kDialBins; ++e)
-        for (int d = 0; d < kDialBins; ++d) {
-            const double wd = kDialToneHz[d] / rate, we = kDialToneHz[e] / rate;
-            leak[e][d] = 0.5 * turn((wd - we) * start) * Complex(m_DialLeakRe[e][d], m_DialLeakIm[e][d]);
-            image[e][d] = 0.5 * turn(-(wd + we) * start) * Complex(m_DialImageRe[e][d], m_DialImageIm[e][d]);
-            leakStep[e][d] = turn((wd - we) * n);
-            imageStep[e][d] = turn(-(wd + we) * n);
-        }
-    // The window's first block again, for the residual after the fit.
-    Complex leakFirst[kDialBins][kDialBins], imageFirst[kDialBins][kDialBins];
-    std::memcpy(leakFirst, leak, sizeof leak);
-    std::memcpy(imageFirst, image, sizeof image);
-    double observed = 0.0;
-    for (int m = 0; m < kBlocks; ++m) {
-        for (int e = 0; e < kDialBins; ++e) {
-            const Complex o(re[m][kDialBin + e], im[m][kDialBin + e]);
-            observed += std::norm(o);
-            Complex column[kUnknowns];
-            for (std::ptrdiff_t d = 0; d < kDialBins; ++d) {
-                column[2 * d] = leak[e][d] + image[e][d];                      // times Re c_d
-                column[2 * d + 1] = Complex(0.0, 1.0) * (leak[e][d] - image[e][d]);  // times Im c_d
-            }
-            for (int i = 0; i < kUnknowns; ++i) {
-                for (int j = 0; j < kUnknowns; ++j)
-                    normal[i][j] += column[i].real() * column[j].real() + column[i].imag() * column[j].imag();
-                right[i] += column[i].real() * o.real() + column[i].imag() * o.imag();
-            }
-            for (int d = 0; d < kDialBins; ++d) {
-                leak[e][d] *= leakStep[e][d];
-                image[e][d] *= imageStep[e][d];
-            }
-        }
-    }
-    if (observed <= 0.0) return false;
-    // Gaussian elimination with partial pivoting on the 4 x 4 system.
-    double x[kUnknowns];
-    for (int c = 0; c < kUnknowns; ++c) {
-        int pivot = c;
-        for (int r = c + 1; r < kUnknowns; ++r)
-            if (std::fabs(normal[r][c]) > std::fabs(normal[pivot][c])) pivot = r;
-        if (std::fabs(normal[pivot][c]) < 1e-30) return false;
-        for (int j = 0; j < kUnknowns; ++j) std::swap(normal[c][j], normal[pivot][j]);
-        std::swap(right[c], right[pivot]);
-        for (int r = c + 1; r < kUnknowns; ++r) {
-            const double f = normal[r][c] / normal[c][c];
-            for (int j = c; j < kUnknowns; ++j) normal[r][j] -= f * normal[c][j];
-            right[r] -= f * right[c];
-        }
-    }
-    for (int c = kUnknowns - 1; c >= 0; --c) {
-        double v = right[c];
-        for (int j = c + 1; j < kUnknowns; ++j) v -= normal[c][j] * x[j];
-        x[c] = v / normal[c][c];
-    }
-    for (std::ptrdiff_t d = 0; d < kDialBins; ++d) amplitude[d] = Complex(x[2 * d], x[2 * d + 1]);
-    // What the two tones leave unexplained, block by block.
-    double residual = 0.0;
-    std::memcpy(leak, leakFirst, sizeof leak);
-    std::memcpy(image, imageFirst, sizeof image);
-    for (int m = 0; m < kBlocks; ++m)
-        for (int e = 0; e < kDialBins; ++e) {
-            Complex model = 0.0;
-            for (int d = 0; d < kDialBins; ++d) {
-                model += leak[e][d] * amplitude[d] + image[e][d] * std::conj(amplitude[d]);
-                leak[e][d] *= leakStep[e][d];
-                image[e][d] *= imageStep[e][d];
-            }
-            residual += std::norm(Complex(re[m][kDialBin + e], im[m][kDialBin + e]) - model);
-        }
-    return residual <= kDialResidual * observed;
-}
-
-bool cToneWindow::RemoveDialTone(const float* const* re, const float* const* im, int64_t newestBlock, float* outRe,
-                                 float* outIm) const
-{
-    using Complex = std::complex<double>;
-    const float* newestRe = re[kBlocks - 1];
-    const float* newestIm = im[kBlocks - 1];
-    // Nothing to take out unless the dial bins hold something in this block.
-    const float bar = static_cast<float>(kDialToneAmplitude) * m_pSettings->m_fMinToneAmplitude;
-    float seen = 0.0f;
-    for (int d = 0; d < kDialBins; ++d)
-        seen += newestRe[kDialBin + d] * newestRe[kDialBin + d] + newestIm[kDialBin + d] * newestIm[kDialBin + d];
-    if (seen < bar * bar) return false;
-    // Leakage matters only from a dial tone not far below the key tones;
-    // the key tones' own faint leakage into these bins is no dial tone.
-    float keys[kKeyBins];
-    KeySums(re, im, keys);
-    float loudest = 0.0f;
-    for (float k : keys) loudest = std::max(loudest, k);
-    const double floor = std::max(static_cast<double>(bar), kDialToKeys * static_cast<double>(loudest));
-    // A dial tone is both its tones, steady: the two dial bins over the
-    // window must fit two stationary tones at 350 and 440 Hz (each with
-    // its leakage into the other's bin and its image), found by least
-    // squares; key tones leaking into these bins, and speech, do not fit.
-    // First a rough look: the tapered window over each dial bin (off by
-    // its image, hence the margin) must show both tones near that level.
-    for (int d = 0; d < kDialBins; ++d) {
-        float sr = 0.0f, si = 0.0f;
-        for (int m = 0; m < kBlocks; ++m) {
-            sr += m_Taper[m] * re[m][kDialBin + d];
-            si += m_Taper[m] * im[m][kDialBin + d];
-        }
-        if (std::sqrt(sr * sr + si * si) < kDialRoughMargin * floor) return false;
-    }
-    Complex amplitude[kDialBins];
-    if (!FitDialTone(re, im, newestBlock - (kBlocks - 1), amplitude)) return false;
-    for (int d = 0; d < kDialBins; ++d)
-        if (std::abs(amplitude[d]) < floor) return false;
-    const double ratio = std::abs(amplitude[0]) / std::abs(amplitude[1]);
-    if (ratio < 1.0 / kDialBalance || ratio > kDialBalance) return false;
-    const double n = static_cast<double>(m_pSettings->m_nBlockLength);
-    const double rate = static_cast<double>(m_pSettings->m_nSampleRate);
-    const double start = static_cast<double>(newestBlock) * n;  // exact below 2^53
-    const auto turn = [](double cycles) { return std::polar(1.0, 2.0 * kPi * (cycles - std::floor(cycles))); };
-    for (int bin = 0; bin < kCleanBins; ++bin) {
-        Complex leak = 0.0;
-        const double wi = bin < kKeyBins ? static_cast<double>(NominalHz(bin)) / rate
-                                         : BandBinFrequency(bin - kBandBin, m_pSettings->m_nBlockLength);
-        for (int d = 0; d < kDialBins; ++d) {
-            const double wd = kDialToneHz[d] / rate;
-            leak += turn((wd - wi) * start) * 0.5 * amplitude[d] * Complex(m_LeakRe[bin][d], m_LeakIm[bin][d]);
-            leak += turn(-(wd + wi) * start) * 0.5 * std::conj(amplitude[d]) * Complex(m_ImageRe[bin][d], m_ImageIm[bin][d]);
-        }
-        outRe[bin] = static_cast<float>(newestRe[bin] - leak.real());
-        outIm[bin] = static_cast<float>(newestIm[bin] - leak.imag());
-    }
-    return true;
-}
-
-sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* im, const float* power) const
+sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* im, const float* power, bool everyCheck) const
 {
     const cTelephoneSettings& s = *m_pSettings;
     sWindowResult result;
@@ -389,14 +206,14 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
     result.column = column - 4;
     // A tone at the edge of the frequency window loses up to about 12 dB in
     // the nominal bin; weaker than that, nothing here can be a key.
-    const float gate = 0.25f * s.m_fMinToneAmplitude;
+    const float gate = tuning::kWindowGateAmplitudeRatio * s.m_fMinToneAmplitude;
     if (amplitude[row] < gate || amplitude[column] < gate) return result;
     if (amplitude[row] < s.m_fSilenceAmplitude && amplitude[column] < s.m_fSilenceAmplitude) return result;
 
     // Every check failing leaves no key, and a window without a key is read
     // for nothing else: so the high tone is zoomed only once the low one
     // passed its own checks, and the halves are compared last.
-    const bool full = g_bAnalyseFully;
+    const bool full = everyCheck;
     const sZoom low = Zoom(row, re, im);
     result.lowAmplitude = low.amplitude;
     result.lowDeviation = low.deviation;
@@ -406,7 +223,7 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
         if (zoom.amplitude < s.m_fMinToneAmplitude || std::fabs(zoom.deviation) > s.m_fKeepDeviation) return false;
         const int first = peak < 4 ? 0 : 4;
         for (int bin = first; bin < first + 4; ++bin)
-            if (bin != peak && amplitude[bin] > kDominance * zoom.amplitude) return false;
+            if (bin != peak && amplitude[bin] > tuning::kNeighbourMaxAmplitudeRatio * zoom.amplitude) return false;
         return true;
     };
     const bool lowPasses = passes(low, row);
@@ -428,20 +245,16 @@ sWindowResult cToneWindow::Analyse(const float* const* re, const float* const* i
     float bandPower = 0.0f;
     for (int m = 0; m < kBlocks; ++m) bandPower += m_Taper[m] * power[m];
     result.share = bandPower > 0.0f ? pairInBand / bandPower : 0.0f;
-    if (pairInBand < kPairShare * bandPower) return result;
+    if (pairInBand < tuning::kWindowPairMinShare * bandPower) return result;
     if (!full) {
         coherence[0] = Coherence(row, low);
         coherence[1] = Coherence(column, high);
     }
-    if (coherence[0] < kPurity || coherence[1] < kPurity) return result;
+    if (coherence[0] < tuning::kHalvesMinCoherence || coherence[1] < tuning::kHalvesMinCoherence) return result;
 
     result.symbol = g_nKeyMap[row][column - 4];
     result.startable = std::fabs(low.deviation) <= s.m_fStartDeviation && std::fabs(high.deviation) <= s.m_fStartDeviation;
     return result;
 }
-
-namespace window_testing {
-void AnalyseFully(bool full) { g_bAnalyseFully = full; }
-}  // namespace window_testing
 
 }  // namespace dtmf

@@ -6,7 +6,8 @@
 // within the frequency window, strong enough, twist within limits, each
 // dominant in its group, steady in phase across the window, and carrying
 // most of the power in the band, so that voiced speech whose harmonics sit
-// near two key frequencies is not taken for a key.
+// near two key frequencies is not taken for a key. The dial tone is taken
+// out of the blocks before (dial_tone.h).
 #ifndef DTMF_DECODER_TELEPHONE_TONE_WINDOW_H
 #define DTMF_DECODER_TELEPHONE_TONE_WINDOW_H
 
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "decoder/telephone/telephone_settings.h"
+#include "decoder/telephone/tuning.h"
 #include "dsp/goertzel_kernels.h"
 
 namespace dtmf {
@@ -46,7 +48,7 @@ struct sWindowResult {
 
 class cToneWindow {
 public:
-    static constexpr int32_t kBlocks = 12;  // blocks per window, about 30 ms
+    static constexpr int32_t kBlocks = tuning::kWindowBlocks;
     static constexpr int32_t kZoomSteps = 4;  // each side of the nominal frequency
     static constexpr int kStepLanes = 16;     // the steps padded to whole vectors
     // Zoom sums of one bin at every step, for each half of the window.
@@ -64,19 +66,27 @@ public:
 
     // Analyses the window of kBlocks blocks ending at the newest one; re and
     // im point at the blocks in order, oldest first, kGoertzelBins values
-    // each.
-    // power holds each block's BlockBandPower. Only a window holding a key
-    // has all its levels and deviations measured: checking stops at the
-    // first that fails.
-    sWindowResult Analyse(const float* const* re, const float* const* im, const float* power) const;
-    // Under a dial tone: the newest block's key and band bins (re/im as for Analyse,
-    // newestBlock its index in the stream) with the leakage of the dial
-    // tone, as measured over the window, taken out, into outRe/outIm; false
-    // (nothing written) when no dial tone is strong enough to matter.
-    bool RemoveDialTone(const float* const* re, const float* const* im, int64_t newestBlock, float* outRe,
-                        float* outIm) const;
+    // each; power holds each block's BlockBandPower. Only a window holding a
+    // key has all its levels and deviations measured: checking stops at the
+    // first that fails, unless everyCheck (for tests: the shortcuts must
+    // change no result).
+    sWindowResult Analyse(const float* const* re, const float* const* im, const float* power,
+                          bool everyCheck = false) const;
     // A block's power in the band bins.
     static float BlockBandPower(const float* re, const float* im);
+    // Each key bin's amplitude over the tapered window.
+    void KeySums(const float* const* re, const float* const* im, float* amplitude) const;
+    // The window's taper, kBlocks weights adding up to 1.
+    const float* Taper() const { return m_Taper; }
+
+    static float NominalHz(int bin);
+    // Bin bin's frequency in radians per sample: a key's nominal one, or a
+    // band bin's.
+    static double BinRadians(int bin, const cTelephoneSettings& settings);
+    // What a bin at wi (radians per sample) of a block of blockLength
+    // samples, less its mean, sees of e^{jwn}: (2/N) R(w, wi) referred to
+    // the block's first sample.
+    static std::complex<double> BlockResponse(double w, double wi, int32_t blockLength);
 
 private:
     struct sZoom {
@@ -92,39 +102,16 @@ private:
     // needs it.
     float Coherence(int bin, const sZoom& zoom) const;
     void ZoomAll(int bin, const float* const* re, const float* const* im, sHalves& out) const;
-    void KeySums(const float* const* re, const float* const* im, float* amplitude) const;
 
     const cTelephoneSettings* m_pSettings = nullptr;
     float m_Taper[kBlocks] = {};
     double m_fHalfSeparation = 0.0;  // seconds between the halves' centres
     // Share of a key tone's power that the band bins see, per key bin.
     float m_BandShare[kKeyBins] = {};
-    // Dial tone leakage. A dial tone Re(c e^{jwn}) gives key bin i, in the
-    // block starting at n0, c/2 e^{j(w - wi) n0} K + c*/2 e^{-j(w + wi) n0} K',
-    // and its own bin c/2 Kdd on average: K, K' per key bin and dial tone.
-    double m_LeakRe[kCleanBins][kDialBins] = {}, m_LeakIm[kCleanBins][kDialBins] = {};
-    double m_ImageRe[kCleanBins][kDialBins] = {}, m_ImageIm[kCleanBins][kDialBins] = {};
-    // The same for the dial bins themselves: dial tone d into dial bin e.
-    double m_DialLeakRe[kDialBins][kDialBins] = {}, m_DialLeakIm[kDialBins][kDialBins] = {};
-    double m_DialImageRe[kDialBins][kDialBins] = {}, m_DialImageIm[kDialBins][kDialBins] = {};
-    // Both dial tones' complex amplitudes that explain the dial bins over
-    // the window starting at firstBlock; false when they explain too little.
-    bool FitDialTone(const float* const* re, const float* const* im, int64_t firstBlock,
-                     std::complex<double>* amplitude) const;
-
-
     // Per bin and step: the taper times e^{-j 2 pi df t_m}, kBlocks each.
     std::unique_ptr<float[]> m_RampRe;
     std::unique_ptr<float[]> m_RampIm;
 };
-
-// Test seam: Analyse without its shortcuts (the high tone zoomed only once
-// the low one passed, the halves compared only for an otherwise valid key),
-// so that a test can show they change no key, start or end; false returns
-// to the shortcuts.
-namespace window_testing {
-void AnalyseFully(bool full);
-}  // namespace window_testing
 
 }  // namespace dtmf
 

@@ -80,7 +80,6 @@ enum Path { kFast, kFullAnalysis, kPortableKernels };
 
 std::vector<dtmf::sToneEvent> Receive(const std::vector<int16_t>& words, int32_t rate, Path path, unsigned seed)
 {
-    dtmf::window_testing::AnalyseFully(path == kFullAnalysis);
     dtmf::kernels_testing::UsePortableKernels(path == kPortableKernels);
     ::cDTMFparameters p;
     DTMF_TelephoneParameters(&p);
@@ -88,6 +87,7 @@ std::vector<dtmf::sToneEvent> Receive(const std::vector<int16_t>& words, int32_t
     std::vector<dtmf::sToneEvent> events;
     dtmf::cTelephoneReceiver receiver;
     EXPECT_EQ(receiver.Init(&p, 0, dtmf::eTelephoneInput::kMono, &Collect, &events), 1);
+    receiver.AnalyseEveryCheck(path == kFullAnalysis);
     std::mt19937 random(seed);
     for (std::size_t at = 0; at < words.size();) {
         const std::size_t n = std::min<std::size_t>(1 + random() % 500, words.size() - at);
@@ -95,7 +95,6 @@ std::vector<dtmf::sToneEvent> Receive(const std::vector<int16_t>& words, int32_t
         at += n;
     }
     receiver.Free();
-    dtmf::window_testing::AnalyseFully(false);
     dtmf::kernels_testing::UsePortableKernels(false);
     return events;
 }

@@ -1,0 +1,52 @@
+// Copyright (c) 2026 The dtmf developers. MIT licence: see LICENSE.
+// The telephone receiver's dial-tone canceller. A dial tone (350 + 440 Hz)
+// leaks into the key and band bins of every block; under one, its two
+// tones' complex amplitudes are fitted by least squares over the latest
+// window from the two dial bins (each tone with its leakage into the other's
+// bin and its image), and their leakage is taken out of the newest block's
+// key and band bins before anything reads them. Speech and the key tones'
+// own leakage into the dial bins do not fit two steady tones, and leave the
+// block alone.
+#ifndef DTMF_DECODER_TELEPHONE_DIAL_TONE_H
+#define DTMF_DECODER_TELEPHONE_DIAL_TONE_H
+
+#include <complex>
+#include <cstdint>
+
+#include "decoder/telephone/telephone_settings.h"
+#include "decoder/telephone/tone_window.h"
+
+namespace dtmf {
+
+class cDialToneCanceller {
+public:
+    // The window gives the taper and the key sums; both must outlive this.
+    void Init(const cTelephoneSettings& settings, const cToneWindow& window);
+
+    // re and im point at the window's blocks in order, oldest first, the
+    // newest being block newestBlock of the stream: its key and band bins
+    // with the dial tone's leakage taken out into outRe/outIm (kCleanBins
+    // each); false (nothing written) when no dial tone strong enough to
+    // matter is there.
+    bool Remove(const float* const* re, const float* const* im, int64_t newestBlock, float* outRe, float* outIm) const;
+
+private:
+    // Both dial tones' complex amplitudes that explain the dial bins over
+    // the window starting at firstBlock; false when they explain too little.
+    bool Fit(const float* const* re, const float* const* im, int64_t firstBlock, std::complex<double>* amplitude) const;
+
+    const cTelephoneSettings* m_pSettings = nullptr;
+    const cToneWindow* m_pWindow = nullptr;
+    // A dial tone Re(c e^{jwn}) gives key bin i, in the block starting at n0,
+    // c/2 e^{j(w - wi) n0} K + c*/2 e^{-j(w + wi) n0} K', and its own bin
+    // c/2 Kdd on average: K, K' per key or band bin and dial tone.
+    double m_LeakRe[kCleanBins][kDialBins] = {}, m_LeakIm[kCleanBins][kDialBins] = {};
+    double m_ImageRe[kCleanBins][kDialBins] = {}, m_ImageIm[kCleanBins][kDialBins] = {};
+    // The same for the dial bins themselves: dial tone d into dial bin e.
+    double m_DialLeakRe[kDialBins][kDialBins] = {}, m_DialLeakIm[kDialBins][kDialBins] = {};
+    double m_DialImageRe[kDialBins][kDialBins] = {}, m_DialImageIm[kDialBins][kDialBins] = {};
+};
+
+}  // namespace dtmf
+
+#endif

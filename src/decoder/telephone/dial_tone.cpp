@@ -41,6 +41,60 @@ void cDialToneCanceller::Init(const cTelephoneSettings& settings, const cToneWin
             m_ImageIm[bin][d] = image.imag();
         }
     }
+    // MayFit's model: dial bin e of window block m sees tone d's amplitude,
+    // referred to the window's start, times a(e, d, m) = K/2 e^{j (wd - we) N m}.
+    const double blockTurn = 2.0 * kPi * (kDialToneHz[1] - kDialToneHz[0]) / static_cast<double>(settings.m_nSampleRate) * n;
+    for (int m = 0; m < kWindowBlocks; ++m) m_Turn[m] = std::polar(1.0, blockTurn * m);
+    for (int e = 0; e < kDialBins; ++e)
+        for (int d = 0; d < kDialBins; ++d) m_HalfLeakConj[e][d] = std::conj(0.5 * Complex(m_DialLeakRe[e][d], m_DialLeakIm[e][d]));
+    const auto model = [&](int e, int d, int m) {
+        const Complex turn = d == e ? Complex(1.0) : (d == 1 ? m_Turn[m] : std::conj(m_Turn[m]));
+        return std::conj(m_HalfLeakConj[e][d]) * turn;
+    };
+    Complex gram[kDialBins][kDialBins] = {};
+    for (int d = 0; d < kDialBins; ++d)
+        for (int c = 0; c < kDialBins; ++c)
+            for (int e = 0; e < kDialBins; ++e)
+                for (int m = 0; m < kWindowBlocks; ++m) gram[d][c] += std::conj(model(e, d, m)) * model(e, c, m);
+    const Complex det = gram[0][0] * gram[1][1] - gram[0][1] * gram[1][0];
+    m_GramInverse[0][0] = gram[1][1] / det;
+    m_GramInverse[1][1] = gram[0][0] / det;
+    m_GramInverse[0][1] = -gram[0][1] / det;
+    m_GramInverse[1][0] = -gram[1][0] / det;
+}
+
+bool cDialToneCanceller::MayFit(const float* const* re, const float* const* im, int64_t firstBlock, double floor) const
+{
+    using Complex = std::complex<double>;
+    Complex own[kDialBins] = {}, other[kDialBins] = {};
+    double observed = 0.0;
+    for (int m = 0; m < kWindowBlocks; ++m) {
+        const Complex o0(re[m][kDialBin], im[m][kDialBin]), o1(re[m][kDialBin + 1], im[m][kDialBin + 1]);
+        observed += std::norm(o0) + std::norm(o1);
+        own[0] += o0;
+        own[1] += o1;
+        other[0] += std::conj(m_Turn[m]) * o0;
+        other[1] += m_Turn[m] * o1;
+    }
+    if (observed <= 0.0) return false;
+    // Each tone's correlation with the model, bin 440 Hz turned into the
+    // 350 Hz one's reference by where the window starts.
+    const double cycles = (kDialToneHz[1] - kDialToneHz[0]) / static_cast<double>(m_pSettings->m_nSampleRate) *
+                          (static_cast<double>(firstBlock) * static_cast<double>(m_pSettings->m_nBlockLength));
+    const Complex between = std::polar(1.0, 2.0 * kPi * (cycles - std::floor(cycles)));
+    const Complex correlation[kDialBins] = {m_HalfLeakConj[0][0] * own[0] + between * m_HalfLeakConj[1][0] * other[1],
+                                            m_HalfLeakConj[0][1] * other[0] + between * m_HalfLeakConj[1][1] * own[1]};
+    Complex amplitude[kDialBins];
+    for (int d = 0; d < kDialBins; ++d)
+        amplitude[d] = m_GramInverse[d][0] * correlation[0] + m_GramInverse[d][1] * correlation[1];
+    const double explained = (std::conj(correlation[0]) * amplitude[0] + std::conj(correlation[1]) * amplitude[1]).real();
+    if (explained < (1.0 - tuning::kDialMaxResidualFraction - tuning::kDialLookResidualMarginFraction) * observed)
+        return false;
+    const double least = tuning::kDialLookAmplitudeMarginRatio * floor;
+    const double a0 = std::abs(amplitude[0]), a1 = std::abs(amplitude[1]);
+    if (a0 < least || a1 < least) return false;
+    const double most = tuning::kDialMaxBalanceAmplitudeRatio * tuning::kDialLookBalanceMarginRatio;
+    return a0 <= most * a1 && a1 <= most * a0;
 }
 
 bool cDialToneCanceller::Fit(const float* const* re, const float* const* im, int64_t firstBlock,
@@ -131,7 +185,7 @@ bool cDialToneCanceller::Fit(const float* const* re, const float* const* im, int
 }
 
 bool cDialToneCanceller::Remove(const float* const* re, const float* const* im, int64_t newestBlock, float* outRe,
-                                float* outIm) const
+                                float* outIm, bool everyCheck) const
 {
     using Complex = std::complex<double>;
     const float* newestRe = re[kWindowBlocks - 1];
@@ -164,6 +218,9 @@ bool cDialToneCanceller::Remove(const float* const* re, const float* const* im, 
         }
         if (std::sqrt(sr * sr + si * si) < tuning::kDialRoughAmplitudeRatio * floor) return false;
     }
+    // Speech in these bins seldom fits two steady tones; the cheap look
+    // without the images leaves the full fit for windows that come close.
+    if (!everyCheck && !MayFit(re, im, newestBlock - (kWindowBlocks - 1), floor)) return false;
     Complex amplitude[kDialBins];
     if (!Fit(re, im, newestBlock - (kWindowBlocks - 1), amplitude)) return false;
     for (int d = 0; d < kDialBins; ++d)

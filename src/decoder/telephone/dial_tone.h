@@ -27,10 +27,20 @@ public:
     // newest being block newestBlock of the stream: its key and band bins
     // with the dial tone's leakage taken out into outRe/outIm (kCleanBins
     // each); false (nothing written) when no dial tone strong enough to
-    // matter is there.
-    bool Remove(const float* const* re, const float* const* im, int64_t newestBlock, float* outRe, float* outIm) const;
+    // matter is there. everyCheck: the least-squares fit runs whenever the
+    // rough look passes, without the cheaper look before it (for tests: it
+    // must change no result).
+    bool Remove(const float* const* re, const float* const* im, int64_t newestBlock, float* outRe, float* outIm,
+                bool everyCheck = false) const;
 
 private:
+    // The fit without the tones' images (a few per cent of their leakage),
+    // in the window's own reference: a 2 x 2 system with no sines but one,
+    // whose residual, levels and balance must come near the fit's limits
+    // for the fit to be worth running. firstBlock as for Fit; floor: the
+    // level both tones must reach.
+    bool MayFit(const float* const* re, const float* const* im, int64_t firstBlock, double floor) const;
+
     // Both dial tones' complex amplitudes that explain the dial bins over
     // the window starting at firstBlock; false when they explain too little.
     bool Fit(const float* const* re, const float* const* im, int64_t firstBlock, std::complex<double>* amplitude) const;
@@ -45,6 +55,13 @@ private:
     // The same for the dial bins themselves: dial tone d into dial bin e.
     double m_DialLeakRe[kDialBins][kDialBins] = {}, m_DialLeakIm[kDialBins][kDialBins] = {};
     double m_DialImageRe[kDialBins][kDialBins] = {}, m_DialImageIm[kDialBins][kDialBins] = {};
+    // MayFit's tables: the 440 Hz tone's turn against the 350 Hz one at each
+    // block of the window, e^{j (w1 - w0) N m}; conj(K/2) per dial bin and
+    // tone; the inverse of the system's Gram matrix, which does not depend
+    // on where the window starts.
+    std::complex<double> m_Turn[tuning::kWindowBlocks];
+    std::complex<double> m_HalfLeakConj[kDialBins][kDialBins];
+    std::complex<double> m_GramInverse[kDialBins][kDialBins];
 };
 
 }  // namespace dtmf

@@ -264,7 +264,7 @@ void cTelephoneReceiver::RemoveDialTone()
     }
     const int32_t slot = Slot(newest);
     float cleanRe[kCleanBins], cleanIm[kCleanBins];
-    m_bDialTone = m_DialTone.Remove(re, im, newest, cleanRe, cleanIm);
+    m_bDialTone = m_DialTone.Remove(re, im, newest, cleanRe, cleanIm, m_bEveryCheck);
     if (!m_bDialTone) return;
     std::memcpy(m_RingRe[slot], cleanRe, sizeof cleanRe);
     std::memcpy(m_RingIm[slot], cleanIm, sizeof cleanIm);

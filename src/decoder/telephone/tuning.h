@@ -107,6 +107,16 @@ constexpr double kDialRoughAmplitudeRatio = 0.5;
 // The two dial tones within 10 dB of each other, as every dial tone is.
 constexpr double kDialMaxBalanceAmplitudeRatio = 3.16;
 
+// ---- Skipped work (dial_tone.cpp, telephone_receiver.cpp) -------------------
+// The dial-tone fit runs only where its cheaper look without the images
+// comes within these margins of the fit's own limits: the images are a few
+// per cent of the leakage, so the look's residual, levels and balance stay
+// well within them of the fit's (dial_tone_skip_test shows no result
+// changes).
+constexpr double kDialLookResidualMarginFraction = 0.2;
+constexpr double kDialLookAmplitudeMarginRatio = 0.7;
+constexpr double kDialLookBalanceMarginRatio = 1.5;
+
 }  // namespace tuning
 }  // namespace dtmf
 

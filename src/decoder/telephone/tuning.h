@@ -113,9 +113,9 @@ constexpr double kDialMaxBalanceAmplitudeRatio = 3.16;
 // per cent of the leakage, so the look's residual, levels and balance stay
 // well within them of the fit's (dial_tone_skip_test shows no result
 // changes).
-constexpr double kDialLookResidualMarginFraction = 0.2;
-constexpr double kDialLookAmplitudeMarginRatio = 0.7;
-constexpr double kDialLookBalanceMarginRatio = 1.5;
+constexpr double kDialLookResidualMarginFraction = 0.3;
+constexpr double kDialLookAmplitudeMarginRatio = 0.5;
+constexpr double kDialLookBalanceMarginRatio = 2.0;
 
 }  // namespace tuning
 }  // namespace dtmf

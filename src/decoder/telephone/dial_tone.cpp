@@ -41,6 +41,15 @@ void cDialToneCanceller::Init(const cTelephoneSettings& settings, const cToneWin
             m_ImageIm[bin][d] = image.imag();
         }
     }
+    // Fit's block steps, e^{j (wd - we) N} and e^{-j (wd + we) N}.
+    const double rate = static_cast<double>(settings.m_nSampleRate);
+    const auto turn = [](double cycles) { return std::polar(1.0, 2.0 * kPi * (cycles - std::floor(cycles))); };
+    for (int e = 0; e < kDialBins; ++e)
+        for (int d = 0; d < kDialBins; ++d) {
+            const double wd = kDialToneHz[d] / rate, we = kDialToneHz[e] / rate;
+            m_LeakStep[e][d] = turn((wd - we) * static_cast<double>(n));
+            m_ImageStep[e][d] = turn(-(wd + we) * static_cast<double>(n));
+        }
     // MayFit's model: dial bin e of window block m sees tone d's amplitude,
     // referred to the window's start, times a(e, d, m) = K/2 e^{j (wd - we) N m}.
     const double blockTurn = 2.0 * kPi * (kDialToneHz[1] - kDialToneHz[0]) / static_cast<double>(settings.m_nSampleRate) * n;
@@ -112,13 +121,18 @@ bool cDialToneCanceller::Fit(const float* const* re, const float* const* im, int
     double normal[kUnknowns][kUnknowns] = {}, right[kUnknowns] = {};
     Complex leak[kDialBins][kDialBins], image[kDialBins][kDialBins], leakStep[kDialBins][kDialBins],
         imageStep[kDialBins][kDialBins];
+    // The steps are fixed, a tone's own leak has no turn, and the image
+    // turns of (e, d) and (d, e) are one: five sines, not sixteen.
+    Complex imageTurn[kDialBins][kDialBins];
     for (int e = 0; e < kDialBins; ++e)
         for (int d = 0; d < kDialBins; ++d) {
             const double wd = kDialToneHz[d] / rate, we = kDialToneHz[e] / rate;
-            leak[e][d] = 0.5 * turn((wd - we) * start) * Complex(m_DialLeakRe[e][d], m_DialLeakIm[e][d]);
-            image[e][d] = 0.5 * turn(-(wd + we) * start) * Complex(m_DialImageRe[e][d], m_DialImageIm[e][d]);
-            leakStep[e][d] = turn((wd - we) * n);
-            imageStep[e][d] = turn(-(wd + we) * n);
+            const Complex leakTurn = d == e ? Complex(1.0, 0.0) : turn((wd - we) * start);
+            imageTurn[e][d] = d < e ? imageTurn[d][e] : turn(-(wd + we) * start);
+            leak[e][d] = 0.5 * leakTurn * Complex(m_DialLeakRe[e][d], m_DialLeakIm[e][d]);
+            image[e][d] = 0.5 * imageTurn[e][d] * Complex(m_DialImageRe[e][d], m_DialImageIm[e][d]);
+            leakStep[e][d] = m_LeakStep[e][d];
+            imageStep[e][d] = m_ImageStep[e][d];
         }
     // The window's first block again, for the residual after the fit.
     Complex leakFirst[kDialBins][kDialBins], imageFirst[kDialBins][kDialBins];

@@ -60,6 +60,7 @@ private:
     // tone; the inverse of the system's Gram matrix, which does not depend
     // on where the window starts.
     std::complex<double> m_Turn[tuning::kWindowBlocks];
+    std::complex<double> m_LeakStep[kDialBins][kDialBins], m_ImageStep[kDialBins][kDialBins];
     std::complex<double> m_HalfLeakConj[kDialBins][kDialBins];
     std::complex<double> m_GramInverse[kDialBins][kDialBins];
 };

@@ -113,7 +113,7 @@ constexpr double kDialMaxBalanceAmplitudeRatio = 3.16;
 // per cent of the leakage, so the look's residual, levels and balance stay
 // well within them of the fit's (dial_tone_skip_test shows no result
 // changes).
-constexpr double kDialLookResidualMarginFraction = 0.3;
+constexpr double kDialLookResidualMarginFraction = 0.1;
 constexpr double kDialLookAmplitudeMarginRatio = 0.5;
 constexpr double kDialLookBalanceMarginRatio = 2.0;
 

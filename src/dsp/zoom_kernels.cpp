@@ -7,25 +7,37 @@ namespace dtmf {
 
 namespace zoom_kernels {
 
+void ZoomLanes(const float* upperRe, const float* upperIm, const float* lowerRe, const float* lowerIm, float* outRe,
+               float* outIm)
+{
+    for (int s = 0; s < kZoomStepLanes; ++s) {
+        const int k = s - kZoomCentreStep;
+        outRe[s] = k < 0 ? lowerRe[-k] : k <= kZoomCentreStep ? upperRe[k] : 0.0f;
+        outIm[s] = k < 0 ? lowerIm[-k] : k <= kZoomCentreStep ? upperIm[k] : 0.0f;
+    }
+}
+
 void ZoomPortable(const float* rampRe, const float* rampIm, int blocks, int bin, const float* const* re,
                   const float* const* im, float (*outRe)[kZoomStepLanes], float (*outIm)[kZoomStepLanes])
 {
+    // z r for the steps from the centre up, z conj(r) for those below: the
+    // products z r of a stored step serve both.
     const int half = blocks / 2;
     for (int h = 0; h < 2; ++h) {
-        float sr[kZoomStepLanes] = {}, si[kZoomStepLanes] = {};
+        float ur[kZoomRampLanes] = {}, ui[kZoomRampLanes] = {}, lr[kZoomRampLanes] = {}, li[kZoomRampLanes] = {};
         for (int m = h * half; m < (h + 1) * half; ++m) {
             const float zr = re[m][bin], zi = im[m][bin];
             const float* rr = rampRe + ZoomRampIndex(bin, m, blocks);
             const float* ri = rampIm + ZoomRampIndex(bin, m, blocks);
-            for (int s = 0; s < kZoomStepLanes; ++s) {
-                sr[s] += zr * rr[s] - zi * ri[s];
-                si[s] += zr * ri[s] + zi * rr[s];
+            for (int s = 0; s < kZoomRampLanes; ++s) {
+                const float a = zr * rr[s], b = zi * ri[s], c = zr * ri[s], d = zi * rr[s];
+                ur[s] += a - b;
+                ui[s] += c + d;
+                lr[s] += a + b;
+                li[s] += d - c;
             }
         }
-        for (int s = 0; s < kZoomStepLanes; ++s) {
-            outRe[h][s] = sr[s];
-            outIm[h][s] = si[s];
-        }
+        ZoomLanes(ur, ui, lr, li, outRe[h], outIm[h]);
     }
 }
 

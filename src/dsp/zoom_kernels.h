@@ -12,25 +12,38 @@
 
 namespace dtmf {
 
-// Frequency steps of a zoom, padded to two AVX2 vectors.
+// Frequency steps of a zoom's output, padded to two AVX2 vectors: the
+// nominal frequency at kZoomCentreStep, kZoomCentreStep steps each side.
 constexpr int kZoomStepLanes = 16;
+constexpr int kZoomCentreStep = 4;
+// Steps of a ramp, one AVX2 vector: the centre and the steps above it. A
+// step below the centre turns by the conjugate of the step as far above
+// (the same bits: cos is even and sin odd), so only these are stored.
+constexpr int kZoomRampLanes = 8;
+static_assert(kZoomRampLanes > kZoomCentreStep && 2 * kZoomCentreStep + 1 <= kZoomStepLanes, "zoom layout");
 // Key bins at the front of each block, one AVX2 vector.
 constexpr int kZoomKeyBins = 8;
 
-// Where a ramp value lives: bin by bin, block by block, the steps side by
-// side, so that one block's value is turned for all steps at once. blocks
-// is the window's length.
+// Where a ramp value lives: bin by bin, block by block, the steps from the
+// centre up side by side, so that one block's value is turned for all
+// steps at once. blocks is the window's length.
 inline std::size_t ZoomRampIndex(int bin, int block, int blocks)
 {
     return (static_cast<std::size_t>(bin) * static_cast<std::size_t>(blocks) + static_cast<std::size_t>(block)) *
-           kZoomStepLanes;
+           kZoomRampLanes;
 }
 
 namespace zoom_kernels {
 // The zoom of one bin over a window of blocks (an even number) whose values
 // are re[m][bin], im[m][bin]: for each half h of the window and step s,
-// out[h][s] = sum over the half's blocks of the block's
-// value times the ramp (ZoomRampIndex layout), complex.
+// out[h][s] = sum over the half's blocks of the block's value times the
+// ramp of step s - kZoomCentreStep (ZoomRampIndex layout; a step below the
+// centre takes the conjugate of the one as far above), complex; lanes past
+// 2 kZoomCentreStep are 0.
+// The output lanes of a half from its sums above the centre (upper) and
+// below it (lower), each by distance from the centre.
+void ZoomLanes(const float* upperRe, const float* upperIm, const float* lowerRe, const float* lowerIm, float* outRe,
+               float* outIm);
 void ZoomPortable(const float* rampRe, const float* rampIm, int blocks, int bin, const float* const* re,
                   const float* const* im, float (*outRe)[kZoomStepLanes], float (*outIm)[kZoomStepLanes]);
 void ZoomAvx2(const float* rampRe, const float* rampIm, int blocks, int bin, const float* const* re,

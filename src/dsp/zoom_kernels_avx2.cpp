@@ -16,25 +16,27 @@ namespace zoom_kernels {
 DTMF_TARGET_AVX2_FMA void ZoomAvx2(const float* rampRe, const float* rampIm, int blocks, int bin, const float* const* re,
               const float* const* im, float (*outRe)[kZoomStepLanes], float (*outIm)[kZoomStepLanes])
 {
-    static_assert(kZoomStepLanes == 16, "two vectors of steps");
+    static_assert(kZoomRampLanes == 8, "one vector of stored steps");
     const int half = blocks / 2;
     for (int h = 0; h < 2; ++h) {
-        __m256 r0 = _mm256_setzero_ps(), r1 = r0, i0 = r0, i1 = r0;
+        __m256 ur = _mm256_setzero_ps(), ui = ur, lr = ur, li = ur;
         for (int m = h * half; m < (h + 1) * half; ++m) {
             const __m256 zr = _mm256_set1_ps(re[m][bin]), zi = _mm256_set1_ps(im[m][bin]);
-            const float* rr = rampRe + ZoomRampIndex(bin, m, blocks);
-            const float* ri = rampIm + ZoomRampIndex(bin, m, blocks);
-            const __m256 a0 = _mm256_loadu_ps(rr), a1 = _mm256_loadu_ps(rr + 8);
-            const __m256 b0 = _mm256_loadu_ps(ri), b1 = _mm256_loadu_ps(ri + 8);
-            r0 = _mm256_add_ps(r0, _mm256_sub_ps(_mm256_mul_ps(zr, a0), _mm256_mul_ps(zi, b0)));
-            i0 = _mm256_add_ps(i0, _mm256_add_ps(_mm256_mul_ps(zr, b0), _mm256_mul_ps(zi, a0)));
-            r1 = _mm256_add_ps(r1, _mm256_sub_ps(_mm256_mul_ps(zr, a1), _mm256_mul_ps(zi, b1)));
-            i1 = _mm256_add_ps(i1, _mm256_add_ps(_mm256_mul_ps(zr, b1), _mm256_mul_ps(zi, a1)));
+            const __m256 rr = _mm256_loadu_ps(rampRe + ZoomRampIndex(bin, m, blocks));
+            const __m256 ri = _mm256_loadu_ps(rampIm + ZoomRampIndex(bin, m, blocks));
+            const __m256 a = _mm256_mul_ps(zr, rr), b = _mm256_mul_ps(zi, ri);
+            const __m256 c = _mm256_mul_ps(zr, ri), d = _mm256_mul_ps(zi, rr);
+            ur = _mm256_add_ps(ur, _mm256_sub_ps(a, b));
+            ui = _mm256_add_ps(ui, _mm256_add_ps(c, d));
+            lr = _mm256_add_ps(lr, _mm256_add_ps(a, b));
+            li = _mm256_add_ps(li, _mm256_sub_ps(d, c));
         }
-        _mm256_storeu_ps(outRe[h], r0);
-        _mm256_storeu_ps(outRe[h] + 8, r1);
-        _mm256_storeu_ps(outIm[h], i0);
-        _mm256_storeu_ps(outIm[h] + 8, i1);
+        alignas(32) float sums[4][kZoomRampLanes];
+        _mm256_store_ps(sums[0], ur);
+        _mm256_store_ps(sums[1], ui);
+        _mm256_store_ps(sums[2], lr);
+        _mm256_store_ps(sums[3], li);
+        ZoomLanes(sums[0], sums[1], sums[2], sums[3], outRe[h], outIm[h]);
     }
 }
 

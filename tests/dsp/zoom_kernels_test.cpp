@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -54,9 +55,11 @@ TEST(ZoomKernelsTest, PortableZoomMatchesTheSumsItDefines)
         for (int half = 0; half < 2; ++half)
             for (int s = 0; s < kZoomStepLanes; ++s) {
                 double sr = 0.0, si = 0.0;
-                for (int m = half * kBlocks / 2; m < (half + 1) * kBlocks / 2; ++m) {
-                    const double ar = w.rampRe[ZoomRampIndex(bin, m, kBlocks) + s];
-                    const double ai = w.rampIm[ZoomRampIndex(bin, m, kBlocks) + s];
+                const int k = s - kZoomCentreStep;
+                for (int m = half * kBlocks / 2; k <= kZoomCentreStep && m < (half + 1) * kBlocks / 2; ++m) {
+                    // Below the centre, the conjugate of the step as far above.
+                    const double ar = w.rampRe[ZoomRampIndex(bin, m, kBlocks) + std::abs(k)];
+                    const double ai = (k < 0 ? -1.0 : 1.0) * w.rampIm[ZoomRampIndex(bin, m, kBlocks) + std::abs(k)];
                     sr += w.re[m][bin] * ar - w.im[m][bin] * ai;
                     si += w.re[m][bin] * ai + w.im[m][bin] * ar;
                 }

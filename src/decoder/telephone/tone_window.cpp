@@ -19,7 +19,8 @@ constexpr int kSteps = 2 * cToneWindow::kZoomSteps + 1;
 constexpr double kStepFraction = tuning::kZoomStepFraction;
 
 constexpr int kStepLanes = cToneWindow::kStepLanes;
-static_assert(kStepLanes == kZoomStepLanes && kKeyBins == kZoomKeyBins && cToneWindow::kBlocks % 2 == 0,
+static_assert(kStepLanes == kZoomStepLanes && cToneWindow::kZoomSteps == kZoomCentreStep && kKeyBins == kZoomKeyBins &&
+                  cToneWindow::kBlocks % 2 == 0,
               "the zoom kernels' layout: two vectors of steps, one of key bins, two equal halves");
 std::size_t RampIndex(int bin, int m) { return ZoomRampIndex(bin, m, cToneWindow::kBlocks); }
 }  // namespace
@@ -72,7 +73,7 @@ int cToneWindow::Init(const cTelephoneSettings& settings)
     }
     m_fHalfSeparation = (centre[1] / weight[1] - centre[0] / weight[0]) * settings.m_fBlockSeconds;
 
-    const std::size_t size = static_cast<std::size_t>(kKeyBins) * kStepLanes * kBlocks;
+    const std::size_t size = static_cast<std::size_t>(kKeyBins) * kZoomRampLanes * kBlocks;
     m_RampRe = AllocateArray<float>(size);
     m_RampIm = AllocateArray<float>(size);
     if (!m_RampRe || !m_RampIm) {
@@ -94,12 +95,14 @@ int cToneWindow::Init(const cTelephoneSettings& settings)
     for (int bin = 0; bin < kGoertzelBins; ++bin) {
         if (bin >= kKeyBins) break;
         const double nominal = static_cast<double>(NominalHz(bin));
-        for (int step = 0; step < kSteps; ++step) {
+        // The steps from the centre up; the kernels take those below as
+        // their conjugates.
+        for (int step = kZoomSteps; step < kSteps; ++step) {
             const double offset = nominal * kStepFraction * (step - kZoomSteps);
             for (int m = 0; m < kBlocks; ++m) {
                 const double phase = -2.0 * kPi * offset * block * (m - (kBlocks - 1) / 2.0);
-                m_RampRe[RampIndex(bin, m) + step] = static_cast<float>(m_Taper[m] * std::cos(phase));
-                m_RampIm[RampIndex(bin, m) + step] = static_cast<float>(m_Taper[m] * std::sin(phase));
+                m_RampRe[RampIndex(bin, m) + (step - kZoomSteps)] = static_cast<float>(m_Taper[m] * std::cos(phase));
+                m_RampIm[RampIndex(bin, m) + (step - kZoomSteps)] = static_cast<float>(m_Taper[m] * std::sin(phase));
             }
         }
     }

@@ -108,7 +108,8 @@ private:
     double m_fHalfSeparation = 0.0;  // seconds between the halves' centres
     // Share of a key tone's power that the band bins see, per key bin.
     float m_BandShare[kKeyBins] = {};
-    // Per bin and step: the taper times e^{-j 2 pi df t_m}, kBlocks each.
+    // Per bin and step from the centre up: the taper times e^{-j 2 pi df t_m},
+    // kBlocks each (ZoomRampIndex layout).
     std::unique_ptr<float[]> m_RampRe;
     std::unique_ptr<float[]> m_RampIm;
 };

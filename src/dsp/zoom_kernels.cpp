@@ -24,12 +24,12 @@ void ZoomPortable(const float* rampRe, const float* rampIm, int blocks, int bin,
     // products z r of a stored step serve both.
     const int half = blocks / 2;
     for (int h = 0; h < 2; ++h) {
-        float ur[kZoomRampLanes] = {}, ui[kZoomRampLanes] = {}, lr[kZoomRampLanes] = {}, li[kZoomRampLanes] = {};
+        float ur[kZoomRampSteps] = {}, ui[kZoomRampSteps] = {}, lr[kZoomRampSteps] = {}, li[kZoomRampSteps] = {};
         for (int m = h * half; m < (h + 1) * half; ++m) {
             const float zr = re[m][bin], zi = im[m][bin];
             const float* rr = rampRe + ZoomRampIndex(bin, m, blocks);
             const float* ri = rampIm + ZoomRampIndex(bin, m, blocks);
-            for (int s = 0; s < kZoomRampLanes; ++s) {
+            for (int s = 0; s < kZoomRampSteps; ++s) {
                 const float a = zr * rr[s], b = zi * ri[s], c = zr * ri[s], d = zi * rr[s];
                 ur[s] += a - b;
                 ui[s] += c + d;

@@ -16,11 +16,14 @@ namespace dtmf {
 // nominal frequency at kZoomCentreStep, kZoomCentreStep steps each side.
 constexpr int kZoomStepLanes = 16;
 constexpr int kZoomCentreStep = 4;
-// Steps of a ramp, one AVX2 vector: the centre and the steps above it. A
+// Steps of a ramp stored per block: the centre and the steps above it. A
 // step below the centre turns by the conjugate of the step as far above
-// (the same bits: cos is even and sin odd), so only these are stored.
+// (the same bits: cos is even and sin odd), so only these are stored,
+// packed block after block; the kernels read kZoomRampLanes at a time (one
+// AVX2 vector), the lanes past a block's own belonging to the next.
+constexpr int kZoomRampSteps = kZoomCentreStep + 1;
 constexpr int kZoomRampLanes = 8;
-static_assert(kZoomRampLanes > kZoomCentreStep && 2 * kZoomCentreStep + 1 <= kZoomStepLanes, "zoom layout");
+static_assert(kZoomRampLanes >= kZoomRampSteps && 2 * kZoomCentreStep + 1 <= kZoomStepLanes, "zoom layout");
 // Key bins at the front of each block, one AVX2 vector.
 constexpr int kZoomKeyBins = 8;
 
@@ -30,7 +33,12 @@ constexpr int kZoomKeyBins = 8;
 inline std::size_t ZoomRampIndex(int bin, int block, int blocks)
 {
     return (static_cast<std::size_t>(bin) * static_cast<std::size_t>(blocks) + static_cast<std::size_t>(block)) *
-           kZoomRampLanes;
+           kZoomRampSteps;
+}
+// Floats of a ramp table of bins by blocks, with room for the last read.
+inline std::size_t ZoomRampSize(int bins, int blocks)
+{
+    return ZoomRampIndex(bins, 0, blocks) + (kZoomRampLanes - kZoomRampSteps);
 }
 
 namespace zoom_kernels {

@@ -16,7 +16,7 @@ namespace zoom_kernels {
 DTMF_TARGET_AVX2_FMA void ZoomAvx2(const float* rampRe, const float* rampIm, int blocks, int bin, const float* const* re,
               const float* const* im, float (*outRe)[kZoomStepLanes], float (*outIm)[kZoomStepLanes])
 {
-    static_assert(kZoomRampLanes == 8, "one vector of stored steps");
+    static_assert(kZoomRampLanes == 8, "one vector read per block");
     const int half = blocks / 2;
     for (int h = 0; h < 2; ++h) {
         __m256 ur = _mm256_setzero_ps(), ui = ur, lr = ur, li = ur;

@@ -30,7 +30,7 @@ sWindow RandomWindow(unsigned seed)
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     sWindow w;
-    w.rampRe.resize(ZoomRampIndex(kZoomKeyBins, 0, kBlocks));
+    w.rampRe.resize(ZoomRampSize(kZoomKeyBins, kBlocks));
     w.rampIm.resize(w.rampRe.size());
     for (float& r : w.rampRe) r = value(random);
     for (float& r : w.rampIm) r = value(random);

@@ -73,7 +73,7 @@ int cToneWindow::Init(const cTelephoneSettings& settings)
     }
     m_fHalfSeparation = (centre[1] / weight[1] - centre[0] / weight[0]) * settings.m_fBlockSeconds;
 
-    const std::size_t size = static_cast<std::size_t>(kKeyBins) * kZoomRampLanes * kBlocks;
+    const std::size_t size = ZoomRampSize(kKeyBins, kBlocks);
     m_RampRe = AllocateArray<float>(size);
     m_RampIm = AllocateArray<float>(size);
     if (!m_RampRe || !m_RampIm) {

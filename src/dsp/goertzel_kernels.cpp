@@ -2,6 +2,8 @@
 #include "dsp/goertzel_kernels.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "dsp/cpu_features.h"
 
@@ -33,6 +35,17 @@ void ResonatePortable(const float* coefficients, const float* x, int n, float* f
     }
 }
 
+bool IsZeroBlock(const float* x, int n)
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, x + i, sizeof v);
+        bits |= v;
+    }
+    return bits == 0;
+}
+
 double BlockSumPortable(const float* x, int n)
 {
     double lanes[4] = {0.0, 0.0, 0.0, 0.0};
@@ -42,10 +55,13 @@ double BlockSumPortable(const float* x, int n)
 
 void BlockPortable(sGoertzelTables& t, const float* x, int n, float* re, float* im)
 {
-    float first[2 * kGoertzelBins], second[2 * kGoertzelBins];
-    ResonatePortable(t.coefficient, x, n, first, second);
+    // A block of zeros leaves the resonators at rest, each value +0, and
+    // its mean +0: those are set, not computed (the same bits).
+    float first[2 * kGoertzelBins] = {}, second[2 * kGoertzelBins] = {};
+    const bool silent = IsZeroBlock(x, n);
+    if (!silent) ResonatePortable(t.coefficient, x, n, first, second);
     const double scale = t.scale;
-    const double mean = BlockSumPortable(x, n) / static_cast<double>(n);
+    const double mean = silent ? 0.0 : BlockSumPortable(x, n) / static_cast<double>(n);
     for (int b = 0; b < kGoertzelBins; ++b) {
         const double a1 = first[b], a2 = first[kGoertzelBins + b];
         const double b1 = second[b], b2 = second[kGoertzelBins + b];

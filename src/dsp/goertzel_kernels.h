@@ -47,6 +47,10 @@ void ResonatePortable(const float* coefficients, const float* x, int n, float* f
 // Falls back to the portable loop where AVX2/FMA is not available.
 void ResonateAvx2(const float* coefficients, const float* x, int n, float* first, float* second);
 
+// Whether every sample of the block is +0 (all bits clear): its resonators
+// stay at rest, each value +0, so the blocks skip them.
+bool IsZeroBlock(const float* x, int n);
+
 // The sum of a block in double: four running sums by position in the
 // block, then (s0 + s1) + (s2 + s3).
 double BlockSumPortable(const float* x, int n);

@@ -135,8 +135,12 @@ DTMF_TARGET_AVX2_FMA void BlockAvx2(sGoertzelTables& t, const float* x, int n, f
     // The resonators' values go to the end of the block in registers: a
     // round trip through memory, in halves of the registers the resonators
     // wrote, cost more than the arithmetic.
-    const sChains s = Resonate(t.coefficient, x, n);
-    const __m256d k = _mm256_set1_pd(t.scale), m = _mm256_set1_pd(BlockSumAvx2(x, n) / static_cast<double>(n));
+    // A block of zeros: the resonators at rest, +0 each, and a mean of +0.
+    const bool silent = IsZeroBlock(x, n);
+    const __m256 zero = _mm256_setzero_ps();
+    const sChains s = silent ? sChains{zero, zero, zero, zero, zero, zero, zero, zero} : Resonate(t.coefficient, x, n);
+    const __m256d k = _mm256_set1_pd(t.scale);
+    const __m256d m = _mm256_set1_pd(silent ? 0.0 : BlockSumAvx2(x, n) / static_cast<double>(n));
     EndQuad(t, 0, Low(s.a10), Low(s.a20), Low(s.b10), Low(s.b20), k, m, re, im);
     EndQuad(t, 4, High(s.a10), High(s.a20), High(s.b10), High(s.b20), k, m, re, im);
     EndQuad(t, 8, Low(s.a11), Low(s.a21), Low(s.b11), Low(s.b21), k, m, re, im);

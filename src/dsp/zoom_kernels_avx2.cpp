@@ -16,7 +16,7 @@ namespace zoom_kernels {
 DTMF_TARGET_AVX2_FMA void ZoomAvx2(const float* rampRe, const float* rampIm, int blocks, int bin, const float* const* re,
               const float* const* im, float (*outRe)[kZoomStepLanes], float (*outIm)[kZoomStepLanes])
 {
-    static_assert(kZoomRampLanes == 8, "one vector read per block");
+    static_assert(kZoomRampLanes == 8 && kZoomCentreStep == 4 && kZoomStepLanes == 16, "one vector read per block, the lanes below");
     const int half = blocks / 2;
     for (int h = 0; h < 2; ++h) {
         __m256 ur = _mm256_setzero_ps(), ui = ur, lr = ur, li = ur;
@@ -31,12 +31,18 @@ DTMF_TARGET_AVX2_FMA void ZoomAvx2(const float* rampRe, const float* rampIm, int
             lr = _mm256_add_ps(lr, _mm256_add_ps(a, b));
             li = _mm256_add_ps(li, _mm256_sub_ps(d, c));
         }
-        alignas(32) float sums[4][kZoomRampLanes];
-        _mm256_store_ps(sums[0], ur);
-        _mm256_store_ps(sums[1], ui);
-        _mm256_store_ps(sums[2], lr);
-        _mm256_store_ps(sums[3], li);
-        ZoomLanes(sums[0], sums[1], sums[2], sums[3], outRe[h], outIm[h]);
+        // ZoomLanes' order in registers: steps 0..3 from the lower sums
+        // (distance 4..1), the centre and 5..7 from the upper ones, step 8
+        // alone in the second vector.
+        const __m256i below = _mm256_setr_epi32(4, 3, 2, 1, 0, 0, 0, 0);
+        const __m256i above = _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 2, 3);
+        const __m256i last = _mm256_setr_epi32(4, 0, 0, 0, 0, 0, 0, 0);
+        const __m256 first = _mm256_castsi256_ps(_mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0));
+        constexpr int kUpperHalf = 0xF0;
+        _mm256_storeu_ps(outRe[h], _mm256_blend_ps(_mm256_permutevar8x32_ps(lr, below), _mm256_permutevar8x32_ps(ur, above), kUpperHalf));
+        _mm256_storeu_ps(outIm[h], _mm256_blend_ps(_mm256_permutevar8x32_ps(li, below), _mm256_permutevar8x32_ps(ui, above), kUpperHalf));
+        _mm256_storeu_ps(outRe[h] + 8, _mm256_and_ps(_mm256_permutevar8x32_ps(ur, last), first));
+        _mm256_storeu_ps(outIm[h] + 8, _mm256_and_ps(_mm256_permutevar8x32_ps(ui, last), first));
     }
 }
 

@@ -5,6 +5,7 @@
 // block's mean taken out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -68,6 +69,7 @@ TEST(GoertzelKernels, Avx2BlockMatchesThePortableBlockBitForBit)
         for (int block = 0; block < 300; ++block) {
             const double level = block % 3 == 0 ? 1e-6 : 1.0;
             for (float& v : x) v = static_cast<float>(level * (any(random) + (block % 5 == 0 ? 0.5 : 0.0)));
+            if (block % 7 == 0) std::fill(x.begin(), x.end(), 0.0f);
             float re[2][kBins], im[2][kBins];
             dtmf::goertzel_kernels::BlockPortable(portable, x.data(), n, re[0], im[0]);
             dtmf::goertzel_kernels::BlockAvx2(avx2, x.data(), n, re[1], im[1]);
@@ -77,6 +79,33 @@ TEST(GoertzelKernels, Avx2BlockMatchesThePortableBlockBitForBit)
             ASSERT_EQ(std::memcmp(portable.phaseIm, avx2.phaseIm, sizeof avx2.phaseIm), 0) << "block " << block;
         }
     }
+}
+
+TEST(GoertzelKernels, ABlockOfZerosLeavesTheResonatorsAtPlusZero)
+{
+    // What the blocks set in place of running the resonators over zeros:
+    // any coefficients, negative ones too (-0 products), both loops.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> any(-1.0, 1.0);
+    float coefficients[dtmf::kGoertzelBins];
+    for (float& c : coefficients) c = static_cast<float>(2.0 * any(random));
+    const float zeros[241] = {};
+    const float plusZero[2 * dtmf::kGoertzelBins] = {};
+    for (int n : {2, 3, 20, 21, 110, 241}) {
+        float first[2 * dtmf::kGoertzelBins], second[2 * dtmf::kGoertzelBins];
+        dtmf::goertzel_kernels::ResonatePortable(coefficients, zeros, n, first, second);
+        EXPECT_EQ(std::memcmp(first, plusZero, sizeof first), 0) << n;
+        EXPECT_EQ(std::memcmp(second, plusZero, sizeof second), 0) << n;
+        dtmf::goertzel_kernels::ResonateAvx2(coefficients, zeros, n, first, second);
+        EXPECT_EQ(std::memcmp(first, plusZero, sizeof first), 0) << n;
+        EXPECT_EQ(std::memcmp(second, plusZero, sizeof second), 0) << n;
+        EXPECT_TRUE(dtmf::goertzel_kernels::IsZeroBlock(zeros, n));
+    }
+    // -0 is not a zero block: its resonators need not rest at +0.
+    float x[20] = {};
+    x[7] = -0.0f;
+    EXPECT_FALSE(dtmf::goertzel_kernels::IsZeroBlock(x, 20));
+    EXPECT_EQ(dtmf::goertzel_kernels::BlockSumPortable(zeros, 20), 0.0);
 }
 
 TEST(GoertzelKernels, BothBuildsSumABlockInTheSameOrder)

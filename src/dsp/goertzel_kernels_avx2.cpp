@@ -103,6 +103,15 @@ DTMF_TARGET_AVX2_FMA inline void EndQuad(sGoertzelTables& t, int b, __m128 s1Fir
     _mm256_storeu_pd(t.phaseIm + b, _mm256_mul_pd(ni, fix));
 }
 
+// IsZeroBlock eight samples at a time.
+DTMF_TARGET_AVX2_FMA inline bool ZeroBlock(const float* x, int n)
+{
+    __m256i bits = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) bits = _mm256_or_si256(bits, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i)));
+    return _mm256_testz_si256(bits, bits) != 0 && IsZeroBlock(x + i, n - i);
+}
+
 DTMF_TARGET_AVX2_FMA inline __m128 Low(__m256 v) { return _mm256_castps256_ps128(v); }
 DTMF_TARGET_AVX2_FMA inline __m128 High(__m256 v) { return _mm256_extractf128_ps(v, 1); }
 
@@ -136,7 +145,7 @@ DTMF_TARGET_AVX2_FMA void BlockAvx2(sGoertzelTables& t, const float* x, int n, f
     // round trip through memory, in halves of the registers the resonators
     // wrote, cost more than the arithmetic.
     // A block of zeros: the resonators at rest, +0 each, and a mean of +0.
-    const bool silent = IsZeroBlock(x, n);
+    const bool silent = ZeroBlock(x, n);
     const __m256 zero = _mm256_setzero_ps();
     const sChains s = silent ? sChains{zero, zero, zero, zero, zero, zero, zero, zero} : Resonate(t.coefficient, x, n);
     const __m256d k = _mm256_set1_pd(t.scale);

@@ -235,7 +235,7 @@ PARTS = [
     ("Goertzel bank", r"goertzel|GoertzelBlock|cGoertzelBank"),
     ("window analysis", r"cToneWindow::(Analyse|Zoom|Coherence|KeySums|ZoomAll)|zoom_kernels|ZoomHalves|KeyPowers|"
                         r"__logf|__expf|BlockBandPower"),
-    ("dial tone", r"FitDialTone|RemoveDialTone|__sincos"),
+    ("dial tone", r"cDialToneCanceller|RemoveDialTone|__sincos"),
     ("input conversion", r"telephone_input|ConvertTelephoneInput"),
     ("tracking and the rest of the receiver", r"cTelephoneReceiver|cTelephoneDecoder|DTMF_Decoder"),
 ]
@@ -453,7 +453,7 @@ def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, r
                      "`perf record -e cpu-clock` (`perf report --sort symbol`, the benchmark's own work left "
                      "out), by function: the bank is `src/dsp/goertzel_*`, the window analysis "
                      "`cToneWindow::Analyse` with the zoom kernels (`src/dsp/zoom_kernels*`), the dial tone its "
-                     "canceller (`FitDialTone`, `RemoveDialTone` and their sines).\n")
+                     "canceller (`cDialToneCanceller`: its look, its fit and their sines, and `RemoveDialTone`).\n")
             parts = [name for name, _ in PARTS] + ["other"]
             L.append("| stream | " + " | ".join(parts) + " |")
             L.append("|---" * (len(parts) + 1) + "|")

@@ -109,10 +109,11 @@ constexpr double kDialMaxBalanceAmplitudeRatio = 3.16;
 
 // ---- Skipped work (dial_tone.cpp, telephone_receiver.cpp) -------------------
 // The dial-tone fit runs only where its cheaper look without the images
-// comes within these margins of the fit's own limits: the images are a few
-// per cent of the leakage, so the look's residual, levels and balance stay
-// well within them of the fit's (dial_tone_skip_test shows no result
-// changes).
+// comes within these margins of the fit's own limits. Without the images,
+// and with keys, noise or a tone 1.5 % off sharing the dial bins, the look's
+// residual stays within 0.05 of the fit's, its levels and balance within
+// about a factor 1.4 (SkippedWorkTest compares the two block by block and
+// fails with these margins halved); each margin is about twice that.
 constexpr double kDialLookResidualMarginFraction = 0.1;
 constexpr double kDialLookAmplitudeMarginRatio = 0.5;
 constexpr double kDialLookBalanceMarginRatio = 2.0;

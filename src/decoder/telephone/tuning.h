@@ -112,8 +112,9 @@ constexpr double kDialMaxBalanceAmplitudeRatio = 3.16;
 // comes within these margins of the fit's own limits. Without the images,
 // and with keys, noise or a tone 1.5 % off sharing the dial bins, the look's
 // residual stays within 0.05 of the fit's, its levels and balance within
-// about a factor 1.4 (SkippedWorkTest compares the two block by block and
-// fails with these margins halved); each margin is about twice that.
+// about a factor 1.4 (SkippedWorkTest compares the two block by block: it
+// fails with the level or the balance margin halved); each margin is about
+// twice that.
 constexpr double kDialLookResidualMarginFraction = 0.1;
 constexpr double kDialLookAmplitudeMarginRatio = 0.5;
 constexpr double kDialLookBalanceMarginRatio = 2.0;

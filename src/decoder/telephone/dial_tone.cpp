@@ -18,6 +18,7 @@ void cDialToneCanceller::Init(const cTelephoneSettings& settings, const cToneWin
 {
     m_pSettings = &settings;
     m_pWindow = &window;
+    m_bFollowing = false;
     using Complex = std::complex<double>;
     const int32_t n = settings.m_nBlockLength;
     const double toRadians = 2.0 * kPi / static_cast<double>(settings.m_nSampleRate);
@@ -121,16 +122,16 @@ bool cDialToneCanceller::Fit(const float* const* re, const float* const* im, int
     double normal[kUnknowns][kUnknowns] = {}, right[kUnknowns] = {};
     Complex leak[kDialBins][kDialBins], image[kDialBins][kDialBins], leakStep[kDialBins][kDialBins],
         imageStep[kDialBins][kDialBins];
-    // The steps are fixed, a tone's own leak has no turn, and the image
-    // turns of (e, d) and (d, e) are one: five sines, not sixteen.
-    Complex imageTurn[kDialBins][kDialBins];
+    // The steps are fixed, and every turn is a product of the two tones'
+    // own, e^{j wd n0}: two sines, not sixteen.
+    Complex own[kDialBins];
+    for (int d = 0; d < kDialBins; ++d) own[d] = turn(kDialToneHz[d] / rate * start);
     for (int e = 0; e < kDialBins; ++e)
         for (int d = 0; d < kDialBins; ++d) {
-            const double wd = kDialToneHz[d] / rate, we = kDialToneHz[e] / rate;
-            const Complex leakTurn = d == e ? Complex(1.0, 0.0) : turn((wd - we) * start);
-            imageTurn[e][d] = d < e ? imageTurn[d][e] : turn(-(wd + we) * start);
+            const Complex leakTurn = d == e ? Complex(1.0, 0.0) : own[d] * std::conj(own[e]);
+            const Complex imageTurn = std::conj(own[d] * own[e]);
             leak[e][d] = 0.5 * leakTurn * Complex(m_DialLeakRe[e][d], m_DialLeakIm[e][d]);
-            image[e][d] = 0.5 * imageTurn[e][d] * Complex(m_DialImageRe[e][d], m_DialImageIm[e][d]);
+            image[e][d] = 0.5 * imageTurn * Complex(m_DialImageRe[e][d], m_DialImageIm[e][d]);
             leakStep[e][d] = m_LeakStep[e][d];
             imageStep[e][d] = m_ImageStep[e][d];
         }
@@ -199,8 +200,10 @@ bool cDialToneCanceller::Fit(const float* const* re, const float* const* im, int
 }
 
 bool cDialToneCanceller::Remove(const float* const* re, const float* const* im, int64_t newestBlock, float* outRe,
-                                float* outIm, bool everyCheck) const
+                                float* outIm, bool everyCheck)
 {
+    const bool following = m_bFollowing;
+    m_bFollowing = false;
     using Complex = std::complex<double>;
     const float* newestRe = re[kWindowBlocks - 1];
     const float* newestIm = im[kWindowBlocks - 1];
@@ -234,26 +237,53 @@ bool cDialToneCanceller::Remove(const float* const* re, const float* const* im, 
     }
     // Speech in these bins seldom fits two steady tones; the cheap look
     // without the images leaves the full fit for windows that come close.
-    if (!everyCheck && !MayFit(re, im, newestBlock - (kWindowBlocks - 1), floor)) return false;
+    // A dial tone being followed is fitted afresh every few blocks: it is
+    // steady, and between fits the look shows that it goes on.
+    const int64_t firstBlock = newestBlock - (kWindowBlocks - 1);
+    const bool refit = !following || newestBlock - m_nFittedBlock >= tuning::kDialCheckBlocks;
+    if ((!refit || !everyCheck) && !MayFit(re, im, firstBlock, floor)) return false;
     Complex amplitude[kDialBins];
-    if (!Fit(re, im, newestBlock - (kWindowBlocks - 1), amplitude)) return false;
+    if (refit) {
+        if (!Fit(re, im, firstBlock, amplitude)) return false;
+    } else {
+        amplitude[0] = m_Amplitude[0];
+        amplitude[1] = m_Amplitude[1];
+    }
     for (int d = 0; d < kDialBins; ++d)
         if (std::abs(amplitude[d]) < floor) return false;
     const double ratio = std::abs(amplitude[0]) / std::abs(amplitude[1]);
     if (ratio < 1.0 / tuning::kDialMaxBalanceAmplitudeRatio || ratio > tuning::kDialMaxBalanceAmplitudeRatio) return false;
+    m_bFollowing = true;
+    if (refit) {
+        m_nFittedBlock = newestBlock;
+        m_Amplitude[0] = amplitude[0];
+        m_Amplitude[1] = amplitude[1];
+    }
     const double n = static_cast<double>(m_pSettings->m_nBlockLength);
     const double rate = static_cast<double>(m_pSettings->m_nSampleRate);
     const double start = static_cast<double>(newestBlock) * n;  // exact below 2^53
-    const auto turn = [](double cycles) { return std::polar(1.0, 2.0 * kPi * (cycles - std::floor(cycles))); };
+    // Each turn a product of the tone's own, e^{j wd n0}, and the bin's,
+    // e^{-j wi n0}: sixteen sines, not fifty-six, and in single precision,
+    // whose rounding errs by some 130 dB below the tone.
+    const auto turnFast = [](double cycles) {
+        const std::complex<float> t = std::polar(1.0f, static_cast<float>(2.0 * kPi * (cycles - std::floor(cycles))));
+        return Complex(t.real(), t.imag());
+    };
+    // Tone d leaks into bin i as e^{-j wi n0} (A_d K + B_d K'), with
+    // A_d = c_d/2 e^{j wd n0} and B_d its conjugate.
+    Complex toneLeak[kDialBins], toneImage[kDialBins];
+    for (int d = 0; d < kDialBins; ++d) {
+        toneLeak[d] = 0.5 * amplitude[d] * turnFast(kDialToneHz[d] / rate * start);
+        toneImage[d] = std::conj(toneLeak[d]);
+    }
     for (int bin = 0; bin < kCleanBins; ++bin) {
-        Complex leak = 0.0;
         const double wi = bin < kKeyBins ? static_cast<double>(cToneWindow::NominalHz(bin)) / rate
                                          : cToneWindow::BandBinFrequency(bin - kBandBin, m_pSettings->m_nBlockLength);
-        for (int d = 0; d < kDialBins; ++d) {
-            const double wd = kDialToneHz[d] / rate;
-            leak += turn((wd - wi) * start) * 0.5 * amplitude[d] * Complex(m_LeakRe[bin][d], m_LeakIm[bin][d]);
-            leak += turn(-(wd + wi) * start) * 0.5 * std::conj(amplitude[d]) * Complex(m_ImageRe[bin][d], m_ImageIm[bin][d]);
-        }
+        Complex sum = 0.0;
+        for (int d = 0; d < kDialBins; ++d)
+            sum += toneLeak[d] * Complex(m_LeakRe[bin][d], m_LeakIm[bin][d]) +
+                   toneImage[d] * Complex(m_ImageRe[bin][d], m_ImageIm[bin][d]);
+        const Complex leak = turnFast(-wi * start) * sum;
         outRe[bin] = static_cast<float>(newestRe[bin] - leak.real());
         outIm[bin] = static_cast<float>(newestIm[bin] - leak.imag());
     }

@@ -27,11 +27,14 @@ public:
     // newest being block newestBlock of the stream: its key and band bins
     // with the dial tone's leakage taken out into outRe/outIm (kCleanBins
     // each); false (nothing written) when no dial tone strong enough to
-    // matter is there. everyCheck: the least-squares fit runs whenever the
-    // rough look passes, without the cheaper look before it (for tests: it
+    // matter is there. Called block by block while it returns true: a found
+    // dial tone is followed, fitted afresh every tuning::kDialCheckBlocks
+    // blocks and in between only looked at (MayFit) and taken out at the
+    // amplitudes last fitted. everyCheck: the least-squares fit runs
+    // wherever it would, without the cheaper look before it (for tests: it
     // must change no result).
     bool Remove(const float* const* re, const float* const* im, int64_t newestBlock, float* outRe, float* outIm,
-                bool everyCheck = false) const;
+                bool everyCheck = false);
 
 private:
     // The fit without the tones' images (a few per cent of their leakage),
@@ -63,6 +66,10 @@ private:
     std::complex<double> m_LeakStep[kDialBins][kDialBins], m_ImageStep[kDialBins][kDialBins];
     std::complex<double> m_HalfLeakConj[kDialBins][kDialBins];
     std::complex<double> m_GramInverse[kDialBins][kDialBins];
+    // The dial tone followed: its amplitudes as last fitted, at that block.
+    bool m_bFollowing = false;
+    int64_t m_nFittedBlock = 0;
+    std::complex<double> m_Amplitude[kDialBins];
 };
 
 }  // namespace dtmf

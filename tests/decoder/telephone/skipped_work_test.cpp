@@ -123,8 +123,11 @@ TEST_F(SkippedWorkTest, DialToneLookSkipsOnlyFitsThatFindNothing)
         ASSERT_EQ(settings.FromRecord(&record), 1);
         dtmf::cToneWindow window;
         ASSERT_EQ(window.Init(settings), 1);
-        dtmf::cDialToneCanceller canceller;
-        canceller.Init(settings, window);
+        // One canceller with the look, one without: each follows what it
+        // found.
+        dtmf::cDialToneCanceller fastCanceller, fullCanceller;
+        fastCanceller.Init(settings, window);
+        fullCanceller.Init(settings, window);
         double frequencies[dtmf::kGoertzelBins];
         for (int b = 0; b < 4; ++b) {
             frequencies[b] = dtmf::g_fLowGroupFreq[b] / rate;
@@ -157,8 +160,8 @@ TEST_F(SkippedWorkTest, DialToneLookSkipsOnlyFitsThatFindNothing)
                     i[m] = im[static_cast<std::size_t>(newest - (kBlocks - 1) + m)].data();
                 }
                 float fastRe[dtmf::kCleanBins], fastIm[dtmf::kCleanBins], fullRe[dtmf::kCleanBins], fullIm[dtmf::kCleanBins];
-                const bool fast = canceller.Remove(r, i, newest, fastRe, fastIm, false);
-                const bool full = canceller.Remove(r, i, newest, fullRe, fullIm, true);
+                const bool fast = fastCanceller.Remove(r, i, newest, fastRe, fastIm, false);
+                const bool full = fullCanceller.Remove(r, i, newest, fullRe, fullIm, true);
                 ASSERT_EQ(fast, full) << "block " << newest;
                 if (full) {
                     ++found;

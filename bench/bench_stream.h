@@ -160,6 +160,43 @@ inline std::vector<int16_t> CallStream8k()
 // The keys CallStream8k carries.
 constexpr int kCallStreamKeys = 5;
 
+// The start of a call placed by a machine, at 8000 Hz mono in 16 bits: five
+// seconds of dial tone (350 and 440 Hz at -13 dBFS each), then the number
+// (seven keys of 80 ms with 80 ms between them at -15 dBFS per tone, the
+// dial tone gone) and a second of silence; noise at -60 dBFS RMS under
+// everything.
+inline std::vector<int16_t> DialToneStream8k()
+{
+    constexpr int kRate = 8000;
+    constexpr double kTwoPi = 6.283185307179586;
+    std::vector<double> x;
+    const double dial = std::pow(10.0, -13.0 / 20.0), key = std::pow(10.0, -15.0 / 20.0);
+    for (int n = 0; n < 5 * kRate; ++n) {
+        const double t = static_cast<double>(n) / kRate;
+        x.push_back(dial * (std::sin(kTwoPi * 350.0 * t) + std::sin(kTwoPi * 440.0 * t)));
+    }
+    static const char kKeypad[] = "123A456B789C*0#D";
+    static const double kLow[] = {697.0, 770.0, 852.0, 941.0}, kHigh[] = {1209.0, 1336.0, 1477.0, 1633.0};
+    for (const char* d = "5551234"; *d; ++d) {
+        const int at = static_cast<int>(std::strchr(kKeypad, *d) - kKeypad);
+        for (int n = 0; n < kRate * 80 / 1000; ++n) {
+            const double t = static_cast<double>(n) / kRate;
+            x.push_back(key * (std::sin(kTwoPi * kLow[at / 4] * t) + std::sin(kTwoPi * kHigh[at % 4] * t)));
+        }
+        x.resize(x.size() + kRate * 80 / 1000, 0.0);
+    }
+    x.resize(x.size() + kRate, 0.0);
+    std::mt19937 random(13);
+    std::normal_distribution<double> noise(0.0, std::pow(10.0, -60.0 / 20.0));
+    std::vector<int16_t> out;
+    out.reserve(x.size());
+    for (const double v : x) {
+        const double w = std::round((v + noise(random)) * 32767.0);
+        out.push_back(static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, w))));
+    }
+    return out;
+}
+
 inline double ThreadCpuSeconds()
 {
     timespec t;

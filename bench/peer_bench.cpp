@@ -120,6 +120,16 @@ void BM_Throughput_Telephone_Call8k(benchmark::State& state)
 }
 BENCHMARK(BM_Throughput_Telephone_Call8k)->Unit(benchmark::kMillisecond);
 
+// The telephone receiver under a dial tone and the number dialled after it
+// (bench_stream.h's DialToneStream8k).
+void BM_Throughput_Telephone_DialTone8k(benchmark::State& state)
+{
+    const std::vector<int16_t> content = dtmf::bench::DialToneStream8k();
+    const dtmf::bench::ModuleSession module;
+    RunTelephone(state, content.data(), static_cast<int32_t>(content.size()), kPeerRate, true);
+}
+BENCHMARK(BM_Throughput_Telephone_DialTone8k)->Unit(benchmark::kMillisecond);
+
 #if DTMF_BENCH_HAVE_SPANDSP
 
 constexpr int kPeerChunk = kPeerRate / 100;  // 10 ms
@@ -209,6 +219,10 @@ void BM_Throughput_SpanDSP_Call8k(benchmark::State& state)
     RunSpanDsp(state, content);
 }
 BENCHMARK(BM_Throughput_SpanDSP_Call8k)->Unit(benchmark::kMillisecond);
+
+// SpanDSP's receiver on BM_Throughput_Telephone_DialTone8k's stream.
+void BM_Throughput_SpanDSP_DialTone8k(benchmark::State& state) { RunSpanDsp(state, dtmf::bench::DialToneStream8k()); }
+BENCHMARK(BM_Throughput_SpanDSP_DialTone8k)->Unit(benchmark::kMillisecond);
 
 // SpanDSP's generator: the stream's digits at the same timing.
 void BM_Throughput_SpanDSP_Tx8k(benchmark::State& state)

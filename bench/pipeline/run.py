@@ -229,6 +229,7 @@ PEER_ROWS = [
     ("benchmark stream (keys, pauses, a second of silence)", "BM_Throughput_Telephone_Mono8k",
      "BM_Throughput_SpanDSP_Rx8k", 1.5),
     ("call (speech and silence, five keys)", "BM_Throughput_Telephone_Call8k", "BM_Throughput_SpanDSP_Call8k", 3.0),
+    ("dial tone 5 s, then seven keys", "BM_Throughput_Telephone_DialTone8k", "BM_Throughput_SpanDSP_DialTone8k", None),
 ]
 # Where the telephone receiver's time goes, by function name.
 PARTS = [
@@ -438,7 +439,8 @@ def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, r
                  "(best of the repetitions): both receivers fed 10 ms chunks of 16-bit mono words at 8000 Hz. "
                  "The benchmark stream is the decoder rows' keys, pauses and second of silence (bench_stream.h); "
                  "the call is %s: espeak-ng speech rendered when dtmf_bench is built, silence, and five keys of "
-                 "80 ms (`CallStream8k`). Cycles per sample at the measured core clock.\n"
+                 "80 ms (`CallStream8k`); the dial tone five seconds of 350 and 440 Hz, then a number (`DialToneStream8k`). "
+                 "Cycles per sample at the measured core clock.\n"
                  % (pin, "|".join(r for _, a, b, _ in PEER_ROWS for r in (a, b)), BENCH_REPETITIONS,
                     "mostly speech and silence"))
         L.append("| stream | telephone receiver cycles (symbols) | SpanDSP dtmf_rx cycles (symbols) | "
@@ -446,8 +448,8 @@ def write_doc(path, results, jobs, shares, rows, symbols, model, cores, nproc, r
         L.append("|---|---|---|---|---|")
         for label, ours, theirs, goal in PEER_ROWS:
             a, b = peers[ours], peers[theirs]
-            L.append("| %s | %.2f (%d) | %.2f (%d) | %.2f | ≥ %.1f |" % (label, a[0], a[1], b[0], b[1], b[0] / a[0],
-                                                                       goal))
+            L.append("| %s | %.2f (%d) | %.2f (%d) | %.2f | %s |" % (label, a[0], a[1], b[0], b[1], b[0] / a[0],
+                                                                    "≥ %.1f" % goal if goal else "—"))
         if peer_shares:
             L.append("\nWhere the telephone receiver's time goes in those rows, share of its samples under "
                      "`perf record -e cpu-clock` (`perf report --sort symbol`, the benchmark's own work left "

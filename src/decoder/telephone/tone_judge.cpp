@@ -66,6 +66,7 @@ sToneCriteria ToneCriteria(const sToneSummary& tone, int64_t end, const cTelepho
     const double low = tone.lowDeviationSum / n, high = tone.highDeviationSum / n;
     c.lowOffsetPercent = static_cast<float>(100.0 * low);
     c.highOffsetPercent = static_cast<float>(100.0 * high);
+    c.ratioOffsetPercent = static_cast<float>(100.0 * std::fabs(low - high));
     // Least-squares trends of both deviations over the named windows.
     const double meanTime = tone.timeSum / n;
     const double spread = tone.timeSquares - n * meanTime * meanTime;
@@ -103,7 +104,7 @@ eToneVerdict JudgeTone(const sToneCriteria& c, const cTelephoneSettings& s, floa
         std::min(c.twistDb - lowestTwistDb, highestTwistDb - c.twistDb),
         AtMost(std::max(std::fabs(c.lowOffsetPercent), std::fabs(c.highOffsetPercent)), startPercent),
         AtMost(c.commonGlidePercent, tuning::kMaxCommonGlidePercent),
-        c.weakerOverRestDb - tuning::kMinWeakerOverRestDb,
+        c.weakerOverRestDb - (tuning::kMinWeakerOverRestDb + tuning::kImpurityDbPerRatioPercent * c.ratioOffsetPercent),
     };
     static_assert(sizeof margins / sizeof margins[0] == static_cast<int>(eToneVerdict::kImpure), "a margin per criterion");
     eToneVerdict verdict = eToneVerdict::kAccepted;

@@ -56,6 +56,9 @@ struct sToneCriteria {
     // smaller of the two trends' changes from the first named window to the
     // last; 0 when they moved apart or not at all).
     float commonGlidePercent = 0.0f;
+    // The ratio of the two mean frequencies off a key's: the difference of
+    // the two offsets.
+    float ratioOffsetPercent = 0.0f;
     float weakerOverRestDb = 0.0f;  // the weaker tone's power against the rest of the band
 };
 
@@ -70,7 +73,8 @@ enum class eToneVerdict {
     kTwisted,          // twistDb beyond the record's limits
     kOffFrequency,     // a mean offset beyond the record's start deviation
     kCommonGlide,      // commonGlidePercent above tuning::kMaxCommonGlidePercent
-    kImpure,           // weakerOverRestDb below tuning::kMinWeakerOverRestDb
+    kImpure,           // weakerOverRestDb below tuning::kMinWeakerOverRestDb, raised by
+                       // tuning::kImpurityDbPerRatioPercent for each percent of ratioOffsetPercent
 };
 
 // A short name for traces and benches ("accepted", "too short", ...).

@@ -78,14 +78,23 @@ constexpr double kMaxCommonGlidePercent = 0.4;
 // A key is two tones and nothing else; a voice spreads its power over many
 // harmonics, most of them weaker than the two that pass for a key: the
 // weaker tone's power against the rest of the band (averaged over the named
-// windows) must be at least this. Keys in heavy noise with no silence
-// between them leave 0 to 1 dB; a voiced sound whose formants sit on a row
-// and a column leaves its weaker (higher) one below the rest.
-constexpr float kMinWeakerOverRestDb = 0.0f;
+// windows) must be at least this, plus kImpurityDbPerRatioPercent for each
+// percent the pair's ratio is off a key's. Keys in heavy noise with no
+// silence between them, clipped ones and keys under loud talk leave -1.5
+// to 1 dB; a voiced sound whose formants sit on a row and a column leaves
+// its weaker (higher) one about as low, but off a key's ratio.
+constexpr float kMinWeakerOverRestDb = -1.6f;
+// A generator's tones, and a channel's clock or codec errors, keep the
+// pair's ratio within a fraction of a percent (a rate error moves both by
+// the same fraction); a voice's two harmonics fall anywhere in the window,
+// each on its own: the further the ratio of the two mean frequencies is
+// from a key's, the further the weaker tone must stand above the rest.
+constexpr float kImpurityDbPerRatioPercent = 3.0f;
 // A tone's mean frequency must lie within the record's start deviation
 // (m_fGoodFreqDeviation) and this much more: the windows' measurement
-// scatters by about this much with the tones' phases.
-constexpr double kOffsetTolerancePercent = 0.1;
+// scatters by up to this much with the tones' phases (a tone 2 % off,
+// starting at a random phase, measures up to 2.12 %).
+constexpr double kOffsetTolerancePercent = 0.15;
 // Margins above this count as this in a tone's confidence: far from every
 // limit is as good as it gets.
 constexpr double kConfidenceCapDb = 40.0;

@@ -286,20 +286,27 @@ TEST_F(TelephoneTest, BothTonesGlidingTogetherIsAVoiceAndGlidingApartOrNotAtAllI
 
 // Harmonics of a 210 Hz buzz (420 to 2310 Hz, none on a key frequency) under
 // a key whose high tone is 9 dB weaker: the key stands while its weaker tone
-// keeps above the buzz's power in the band. Just outside, most windows
-// still name the key; only the tone's criterion refuses it.
-TEST_F(TelephoneTest, TheWeakerToneMustStandAboveTheRestOfTheBand)
+// keeps above the buzz's power in the band, by more the further the pair's
+// ratio is off a key's. A steady buzz loud enough to bring the weaker tone
+// below the rest fails most windows' own share of the band first.
+TEST_F(TelephoneTest, TheWeakerToneMustStandAboveTheRestOfTheBandTheMoreSoOffAKeysRatio)
 {
-    const auto under = [](double buzzDb) {
-        Signal x = GlidingPair(8000, 200, 0.0, 0.0, -20.0, -29.0);
+    const auto under = [](double buzzDb, double lowShift, double highShift) {
+        Signal x = GlidingPair(8000, 200, 0.0, 0.0, -20.0, -29.0, lowShift, highShift);
         for (std::size_t i = 0; i < x.size(); ++i)
             for (int k = 2; k < 12; ++k)
                 x[i] += std::pow(10.0, buzzDb / 20.0) / std::sqrt(5.0) * std::sin(2 * kPi * 210.0 * k * i / 8000 + k);
         return Join({Silence(8000, 100), x});
     };
-    EXPECT_EQ(Decode(under(-38.0), 8000), "5");  // the weaker tone 5.4 dB above the buzz's band power
-    EXPECT_EQ(Decode(under(-34.0), 8000), "5");  // 1.8 dB
-    EXPECT_EQ(Decode(under(-32.0), 8000), "");   // -0.1 dB, 25 of 36 windows naming the key
+    EXPECT_EQ(Decode(under(-38.0, 0.0, 0.0), 8000), "5");  // the weaker tone 5.4 dB above the buzz's band power
+    EXPECT_EQ(Decode(under(-32.0, 0.0, 0.0), 8000), "5");  // -0.1 dB, 25 of 36 windows naming the key
+    EXPECT_EQ(Decode(under(-30.0, 0.0, 0.0), 8000), "");
+    // Both tones 1 % up, as a clock error moves them: the ratio of a key.
+    EXPECT_EQ(Decode(under(-35.0, 0.01, 0.01), 8000), "5");  // 2.6 dB
+    // One up and one down: the ratio 2 % off, the weaker tone must stand
+    // 4.4 dB above the rest.
+    EXPECT_EQ(Decode(under(-38.0, 0.01, -0.01), 8000), "5");  // 5.2 dB
+    EXPECT_EQ(Decode(under(-36.0, 0.01, -0.01), 8000), "");   // 3.5 dB
 }
 
 // What codecs, clocks and lost packets do to a key: both tones shifted the
@@ -474,14 +481,16 @@ Signal Vowels(int rate, double seconds, unsigned seed)
 // these by the hundred: formants pinned on a row and a column for ten
 // minutes are the worst case a voice can be. The gliding ones are told from
 // keys by their common glide, most others by their weaker (higher) tone
-// sinking into the rest of their harmonics or by sitting off frequency; a
-// steady vowel that holds both harmonics within 2 % of a key and clean may
-// pass, and at most one of this fixture's does.
-TEST_F(TelephoneTest, VowelsWithTheirFormantsOnAKeyGiveAtMostOneSymbolInTenMinutes)
+// sinking into the rest of their harmonics or by sitting off frequency, and
+// the steady ones that hold both harmonics within 2 % of a key and clean by
+// their ratio: two harmonics fall each on its own within the window, a
+// key's tones keep a key's ratio.
+TEST_F(TelephoneTest, VowelsWithTheirFormantsOnAKeyGiveNothing)
 {
-    std::string found;
-    for (unsigned seed = 1; seed <= 10; ++seed) found += Decode(Vowels(8000, 60, seed), 8000);
-    EXPECT_LE(found.size(), 1u) << found;
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(seed);
+        EXPECT_EQ(Decode(Vowels(8000, 60, seed), 8000), "");
+    }
 }
 
 TEST_F(TelephoneTest, AnyChunkingGivesTheSameSymbols)

@@ -70,14 +70,25 @@ const Edge kEdges[] = {
      [](sToneCriteria& c) { c.twistDb = -10.5f; }, 0},
     {"low tone weaker", eToneVerdict::kTwisted, [](sToneCriteria& c) { c.twistDb = 7.5f; },
      [](sToneCriteria& c) { c.twistDb = 8.5f; }, 0},
-    {"mean frequency", eToneVerdict::kOffFrequency, [](sToneCriteria& c) { c.highOffsetPercent = -2.05f; },
-     [](sToneCriteria& c) { c.highOffsetPercent = -2.15f; }, 0},
+    {"mean frequency", eToneVerdict::kOffFrequency, [](sToneCriteria& c) { c.highOffsetPercent = -2.1f; },
+     [](sToneCriteria& c) { c.highOffsetPercent = -2.2f; }, 0},
     {"common glide", eToneVerdict::kCommonGlide,
      [](sToneCriteria& c) { c.commonGlidePercent = static_cast<float>(dtmf::tuning::kMaxCommonGlidePercent) - 0.01f; },
      [](sToneCriteria& c) { c.commonGlidePercent = static_cast<float>(dtmf::tuning::kMaxCommonGlidePercent) + 0.01f; }, 0},
     {"weaker tone over the rest", eToneVerdict::kImpure,
      [](sToneCriteria& c) { c.weakerOverRestDb = dtmf::tuning::kMinWeakerOverRestDb + 0.1f; },
      [](sToneCriteria& c) { c.weakerOverRestDb = dtmf::tuning::kMinWeakerOverRestDb - 0.1f; }, 0},
+    // The ratio 1 % off a key's (one tone 0.5 % up, the other 0.5 % down).
+    {"weaker tone over the rest, off a key's ratio", eToneVerdict::kImpure,
+     [](sToneCriteria& c) {
+         c.ratioOffsetPercent = 1.0f;
+         c.weakerOverRestDb = dtmf::tuning::kMinWeakerOverRestDb + dtmf::tuning::kImpurityDbPerRatioPercent + 0.1f;
+     },
+     [](sToneCriteria& c) {
+         c.ratioOffsetPercent = 1.0f;
+         c.weakerOverRestDb = dtmf::tuning::kMinWeakerOverRestDb + dtmf::tuning::kImpurityDbPerRatioPercent - 0.1f;
+     },
+     0},
 };
 
 TEST(ToneJudge, EachCriterionAcceptsJustInsideItsLimitAndRefusesJustOutsideForItsReason)
@@ -142,6 +153,7 @@ TEST(ToneJudge, CriteriaFromASummary)
     EXPECT_FLOAT_EQ(c.otherKeyFraction, 0.2f);
     EXPECT_NEAR(c.twistDb, -6.02f, 0.01f);
     EXPECT_NEAR(c.lowOffsetPercent, 0.5f, 1e-4f);
+    EXPECT_NEAR(c.ratioOffsetPercent, 0.5f, 1e-4f);  // the high tone's mean 1 % off
     EXPECT_NEAR(c.commonGlidePercent, 1.0f, 1e-4f);  // the smaller of 1 % and 2 %
     // The weaker tone has a fifth of the pair's 0.9: 0.18 against 0.1.
     EXPECT_NEAR(c.weakerOverRestDb, 10.0f * std::log10(0.9f / (1.0f + std::pow(10.0f, 0.602f)) / 0.1f), 0.01f);

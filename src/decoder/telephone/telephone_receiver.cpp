@@ -213,6 +213,8 @@ void cTelephoneReceiver::Confirm(int64_t until)
                 const double ms = static_cast<double>(hop.windowEnd - t.firstNamedEndFrame) * m_fMsPerFrame;
                 t.lowDeviationSum += hop.lowDeviation;
                 t.highDeviationSum += hop.highDeviation;
+                t.lowDeviationSquares += hop.lowDeviation * hop.lowDeviation;
+                t.highDeviationSquares += hop.highDeviation * hop.highDeviation;
                 t.timeSum += ms;
                 t.timeSquares += ms * ms;
                 t.lowDeviationTimes += hop.lowDeviation * ms;

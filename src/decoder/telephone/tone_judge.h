@@ -33,12 +33,13 @@ struct sToneSummary {
     // The counted windows: inside the tone, naming its key, naming another.
     int32_t insideWindows = 0, namedWindows = 0, otherKeyWindows = 0;
     // Over the named windows: the sums of the tones' amplitudes, of the
-    // pair's share of the band and of the deviations, and for the
-    // deviations' trends over time (t: the window's end in ms from the first
-    // named window's) the sums of t, t^2 and deviation x t.
+    // pair's share of the band and of the deviations and their squares,
+    // and for the deviations' trends over time (t: the window's end in ms
+    // from the first named window's) the sums of t, t^2 and deviation x t.
     double lowAmplitudeSum = 0.0, highAmplitudeSum = 0.0;
     double shareSum = 0.0;
     double lowDeviationSum = 0.0, highDeviationSum = 0.0;
+    double lowDeviationSquares = 0.0, highDeviationSquares = 0.0;
     double timeSum = 0.0, timeSquares = 0.0, lowDeviationTimes = 0.0, highDeviationTimes = 0.0;
     int64_t firstNamedEndFrame = 0, lastNamedEndFrame = 0;
 };
@@ -54,7 +55,8 @@ struct sToneCriteria {
     float lowOffsetPercent = 0.0f, highOffsetPercent = 0.0f;  // mean, off nominal
     // How far both frequencies glided the same way over the tone (the
     // smaller of the two trends' changes from the first named window to the
-    // last; 0 when they moved apart or not at all).
+    // last, each less tuning::kGlideScatterStandardErrors of its standard
+    // error; 0 when they moved apart or not at all).
     float commonGlidePercent = 0.0f;
     // The ratio of the two mean frequencies off a key's: the difference of
     // the two offsets.

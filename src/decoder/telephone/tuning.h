@@ -75,6 +75,11 @@ constexpr int32_t kMinNamedWindows = 2;
 // channel's frequency errors are constant or differ between the tones: both
 // trends the same way by more than this over the tone is a voice.
 constexpr double kMaxCommonGlidePercent = 0.4;
+// A glide counts less this many standard errors of its trend (from the
+// windows' scatter about it): noise moves each window's measured frequency,
+// and the few windows of a short key in noise draw a trend from it, while a
+// voice's glide is smooth.
+constexpr double kGlideScatterStandardErrors = 1.0;
 // A key is two tones and nothing else; a voice spreads its power over many
 // harmonics, most of them weaker than the two that pass for a key: the
 // weaker tone's power against the rest of the band (averaged over the named

@@ -163,4 +163,41 @@ TEST(ToneJudge, CriteriaFromASummary)
     EXPECT_EQ(dtmf::ToneCriteria(tone, 8000 + 400, s).commonGlidePercent, 0.0f);
 }
 
+// Both tones gliding up by 0.5 % over 8 windows, 5 ms apart: a voice's
+// glide. The same trend drawn from windows scattered by 0.2 % about it (by
+// a pattern that leaves the trend as it is), as noise scatters a short
+// key's windows, is what the scatter could make of a steady tone.
+TEST(ToneJudge, AGlideCountsLessWhatTheWindowsScatterCouldMake)
+{
+    const dtmf::cTelephoneSettings s = Settings();
+    const auto gliding = [](double scatter) {
+        dtmf::sToneSummary tone;
+        tone.insideWindows = tone.namedWindows = 8;
+        tone.lowAmplitudeSum = tone.highAmplitudeSum = 8 * 0.1;
+        tone.shareSum = 8 * 0.95;
+        tone.firstNamedEndFrame = 8000;
+        tone.lastNamedEndFrame = 8000 + 280;
+        const int pattern[8] = {1, -1, -1, 1, 1, -1, -1, 1};
+        for (int k = 0; k < 8; ++k) {
+            const double ms = 5.0 * k, d = 0.005 * ms / 35.0 + scatter * pattern[k];
+            tone.lowDeviationSum += d;
+            tone.highDeviationSum += d;
+            tone.lowDeviationSquares += d * d;
+            tone.highDeviationSquares += d * d;
+            tone.timeSum += ms;
+            tone.timeSquares += ms * ms;
+            tone.lowDeviationTimes += d * ms;
+            tone.highDeviationTimes += d * ms;
+        }
+        return tone;
+    };
+    const sToneCriteria smooth = dtmf::ToneCriteria(gliding(0.0), 8000 + 400, s);
+    EXPECT_NEAR(smooth.commonGlidePercent, 0.5f, 1e-3f);
+    EXPECT_EQ(dtmf::JudgeTone(smooth, s, nullptr), eToneVerdict::kCommonGlide);
+    // The trend's standard error: 35 ms x sqrt(8 x 0.2 %^2 / 6 / 1050 ms^2) = 0.25 %.
+    const sToneCriteria scattered = dtmf::ToneCriteria(gliding(0.002), 8000 + 400, s);
+    EXPECT_NEAR(scattered.commonGlidePercent, 0.5f - 0.249f * dtmf::tuning::kGlideScatterStandardErrors, 2e-3f);
+    EXPECT_EQ(dtmf::JudgeTone(scattered, s, nullptr), eToneVerdict::kAccepted);
+}
+
 }  // namespace

@@ -292,7 +292,7 @@ static inline void DTMF_DefaultParameters(cDTMFparameters* p)
  *                  than 0.4 % over the tone, as two harmonics of one voice
  *                  do and a key's tones do not;
  *   weaker tone    the weaker tone's power against everything else in the
- *                  band (400 to 2400 Hz) at least -1.6 dB, and 3 dB more
+ *                  band (400 to 2400 Hz) at least -1.6 dB, and 2.5 dB more
  *                  for each percent the ratio of the two mean frequencies
  *                  is off a key's: a key's tones stand out and keep their
  *                  ratio (a clock or codec moves both alike), a voice's or

@@ -94,7 +94,7 @@ constexpr float kMinWeakerOverRestDb = -1.6f;
 // the same fraction); a voice's two harmonics fall anywhere in the window,
 // each on its own: the further the ratio of the two mean frequencies is
 // from a key's, the further the weaker tone must stand above the rest.
-constexpr float kImpurityDbPerRatioPercent = 3.0f;
+constexpr float kImpurityDbPerRatioPercent = 2.5f;
 // A tone's mean frequency must lie within the record's start deviation
 // (m_fGoodFreqDeviation) and this much more: the windows' measurement
 // scatters by up to this much with the tones' phases (a tone 2 % off,

@@ -304,9 +304,9 @@ TEST_F(TelephoneTest, TheWeakerToneMustStandAboveTheRestOfTheBandTheMoreSoOffAKe
     // Both tones 1 % up, as a clock error moves them: the ratio of a key.
     EXPECT_EQ(Decode(under(-35.0, 0.01, 0.01), 8000), "5");  // 2.6 dB
     // One up and one down: the ratio 2 % off, the weaker tone must stand
-    // 4.4 dB above the rest.
-    EXPECT_EQ(Decode(under(-38.0, 0.01, -0.01), 8000), "5");  // 5.2 dB
-    EXPECT_EQ(Decode(under(-36.0, 0.01, -0.01), 8000), "");   // 3.5 dB
+    // 3.4 dB above the rest.
+    EXPECT_EQ(Decode(under(-37.0, 0.01, -0.01), 8000), "5");  // 4.3 dB
+    EXPECT_EQ(Decode(under(-35.0, 0.01, -0.01), 8000), "");   // 2.6 dB
 }
 
 // What codecs, clocks and lost packets do to a key: both tones shifted the

@@ -320,7 +320,7 @@ static inline void DTMF_TelephoneParameters(cDTMFparameters* p)
     p->m_fMinBurstLevel = -45.0f;
     p->m_fSilenceLevel = -60.0f;
     p->m_fMaxTwist = -10.0f;
-    p->m_fReserved = -8.0f;
+    p->m_fReserved = -12.0f;
     p->m_fGoodFreqDeviation = 2.0f;
     p->m_fMaxFreqDeviation = 3.0f;
     p->m_fValidBlockRatio = 0.5f;

@@ -121,12 +121,18 @@ Signal Pair(char symbol, int rate, double ms, double lowDb, double highDb, doubl
     return x;
 }
 
-TEST_F(TelephoneTest, TwistOfEightDbHighWeakerAndFourDbLowWeakerIsTaken)
+// Lines tilt a key by the 8 / 4 dB a receiver must take; low-rate codecs
+// (AMR, G.729A) lift the high tone 8 to 12 dB above the low one, and the
+// record's default takes that too, but not more.
+TEST_F(TelephoneTest, TwistOfEightDbHighWeakerAndUpToTwelveDbLowWeakerIsTaken)
 {
     for (char s : std::string("1590D*")) {
         SCOPED_TRACE(s);
-        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -12, -20), Silence(8000, 100)}), 8000), std::string(1, s));
-        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -16, -12), Silence(8000, 100)}), 8000), std::string(1, s));
+        const std::string key(1, s);
+        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -12, -20), Silence(8000, 100)}), 8000), key);
+        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -16, -12), Silence(8000, 100)}), 8000), key);
+        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -23, -12), Silence(8000, 100)}), 8000), key);
+        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -25, -12), Silence(8000, 100)}), 8000), "");
     }
 }
 

@@ -51,7 +51,7 @@ struct Edge {
     int16_t maxToneMs;
 };
 
-// The defaults: shortest tone 28 ms, weakest tone -48 dB, twist -10 .. +8
+// The defaults: shortest tone 28 ms, weakest tone -48 dB, twist -10 .. +12
 // dB, start deviation 2 %, valid ratio 0.5, majority ratio 0.25.
 const Edge kEdges[] = {
     {"shortest tone", eToneVerdict::kTooShort, [](sToneCriteria& c) { c.durationMs = 28.5; },
@@ -68,8 +68,8 @@ const Edge kEdges[] = {
      [](sToneCriteria& c) { c.lowLevelDb = c.highLevelDb = -48.5f; }, 0},
     {"high tone weaker", eToneVerdict::kTwisted, [](sToneCriteria& c) { c.twistDb = -9.5f; },
      [](sToneCriteria& c) { c.twistDb = -10.5f; }, 0},
-    {"low tone weaker", eToneVerdict::kTwisted, [](sToneCriteria& c) { c.twistDb = 7.5f; },
-     [](sToneCriteria& c) { c.twistDb = 8.5f; }, 0},
+    {"low tone weaker", eToneVerdict::kTwisted, [](sToneCriteria& c) { c.twistDb = 11.5f; },
+     [](sToneCriteria& c) { c.twistDb = 12.5f; }, 0},
     {"mean frequency", eToneVerdict::kOffFrequency, [](sToneCriteria& c) { c.highOffsetPercent = -2.1f; },
      [](sToneCriteria& c) { c.highOffsetPercent = -2.2f; }, 0},
     {"common glide", eToneVerdict::kCommonGlide,

@@ -66,6 +66,7 @@ void cTelephoneReceiver::Free()
     std::memset(m_RingPower, 0, sizeof m_RingPower);
     m_bInTone = false;
     m_Tone = {};
+    m_Previous = {};
     m_bDialTone = false;
     m_nPendingCount = 0;
     m_nPendingHead = 0;
@@ -228,13 +229,23 @@ void cTelephoneReceiver::Confirm(int64_t until)
     }
 }
 
+bool cTelephoneReceiver::IsEcho(const sToneEvent& event) const
+{
+    const sToneEvent& before = m_Previous;
+    if (before.symbol != event.symbol) return false;
+    const double gapMs = static_cast<double>(event.startFrame - before.endFrame) * m_fMsPerFrame;
+    return gapMs <= tuning::kEchoMaxGapMs && before.lowLevelDb - event.lowLevelDb >= tuning::kEchoMinDropDb &&
+           before.highLevelDb - event.highLevelDb >= tuning::kEchoMinDropDb;
+}
+
 eToneVerdict cTelephoneReceiver::Judge(int64_t end, sToneEvent* event) const
 {
     const sToneCriteria criteria = ToneCriteria(m_Tone, end, m_Settings);
     float marginDb = 0.0f;
-    const eToneVerdict verdict = JudgeTone(criteria, m_Settings, &marginDb);
+    eToneVerdict verdict = JudgeTone(criteria, m_Settings, &marginDb);
     *event = sToneEvent{m_Tone.symbol, m_Tone.startFrame, end, criteria.lowLevelDb, criteria.highLevelDb, marginDb,
                         DTMF_CHANNEL_INPUT};
+    if (verdict == eToneVerdict::kAccepted && IsEcho(*event)) verdict = eToneVerdict::kEcho;
     if (m_Judged != nullptr) m_Judged(m_pJudgedContext, *event, criteria, verdict);
     return verdict;
 }
@@ -244,7 +255,12 @@ void cTelephoneReceiver::EndTone(int64_t end)
     Confirm(end);
     m_bInTone = false;
     sToneEvent event;
-    if (Judge(end, &event) != eToneVerdict::kAccepted || m_Sink == nullptr) return;
+    const eToneVerdict verdict = Judge(end, &event);
+    // A tail cut in several pieces is measured against the press: the
+    // pieces extend it.
+    if (verdict == eToneVerdict::kAccepted) m_Previous = event;
+    if (verdict == eToneVerdict::kEcho) m_Previous.endFrame = event.endFrame;
+    if (verdict != eToneVerdict::kAccepted || m_Sink == nullptr) return;
     m_Sink(m_pContext, event);
 }
 
@@ -381,7 +397,7 @@ bool cTelephoneReceiver::ToneInProgress(sToneEvent* event) const
     if (JudgeTone(criteria, m_Settings, &marginDb) != eToneVerdict::kAccepted) return false;
     *event = sToneEvent{m_Tone.symbol, m_Tone.startFrame, end, criteria.lowLevelDb, criteria.highLevelDb, marginDb,
                         DTMF_CHANNEL_INPUT};
-    return true;
+    return !IsEcho(*event);
 }
 
 }  // namespace dtmf

@@ -129,6 +129,11 @@ private:
     float m_RingPower[kRingSlots] = {};
     bool m_bDialTone = false;  // a dial tone was found in the latest window
 
+    // The latest tone reported (symbol -1 before one), its end moved to that
+    // of the last tail taken for its echo: the press a tail would follow.
+    sToneEvent m_Previous;
+    bool IsEcho(const sToneEvent& event) const;
+
     bool m_bInTone = false;
     sToneSummary m_Tone;  // the tone being tracked
     // Windows judged but not yet counted for the tone: a window counts once

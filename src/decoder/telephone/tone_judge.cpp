@@ -45,6 +45,7 @@ const char* ToneVerdictName(eToneVerdict verdict)
     case eToneVerdict::kOffFrequency: return "off frequency";
     case eToneVerdict::kCommonGlide: return "common glide";
     case eToneVerdict::kImpure: return "impure";
+    case eToneVerdict::kEcho: return "echo";
     }
     return "unknown";
 }

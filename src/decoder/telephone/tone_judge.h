@@ -77,6 +77,11 @@ enum class eToneVerdict {
     kCommonGlide,      // commonGlidePercent above tuning::kMaxCommonGlidePercent
     kImpure,           // weakerOverRestDb below tuning::kMinWeakerOverRestDb, raised by
                        // tuning::kImpurityDbPerRatioPercent for each percent of ratioOffsetPercent
+    // Given by the receiver, not by JudgeTone: a tone that would be accepted
+    // but is the reverberation of the tone before it (the same key, starting
+    // at most tuning::kEchoMaxGapMs after it ended, both tones at least
+    // tuning::kEchoMinDropDb weaker).
+    kEcho,
 };
 
 // A short name for traces and benches ("accepted", "too short", ...).

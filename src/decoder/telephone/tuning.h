@@ -66,6 +66,16 @@ constexpr int32_t kSwitchWindows = 2;
 // after the nearest weak block instead.
 constexpr int64_t kStartLeadBlocks = 13;
 
+// A room's reverberation or an echo keeps a key's two tones sounding after
+// the press, decaying; the tracker cuts the decay into tones of their own
+// where it falls below the break level. A tone of the same key starting at
+// most this long after the one before ended (a human presses again after
+// 40 ms at the soonest) ...
+constexpr double kEchoMaxGapMs = 30.0;
+// ... with both its tones this much weaker than that one's is its tail, not
+// a press: a key pressed again comes at about the same level.
+constexpr float kEchoMinDropDb = 10.0f;
+
 // ---- Judge (tone_judge.cpp) ------------------------------------------------
 // Windows inside a tone that must name its key, at the least: one window
 // is a coincidence of a moment.

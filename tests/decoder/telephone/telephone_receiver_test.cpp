@@ -348,6 +348,26 @@ TEST_F(TelephoneTest, ChannelArtefactsLeaveOneKey)
     EXPECT_EQ(Decode(Join({lead, lost}), 8000), "55");
 }
 
+// A room's reverberation keeps a key sounding after the press, decaying; the
+// tracker cuts the decay into tones of their own. A tone of the same key at
+// most 30 ms after one at least 10 dB louder in both tones is that one's
+// tail; the same key about as loud, later, or another key is a press.
+TEST_F(TelephoneTest, AWeakTailOfTheSameKeyRightAfterAPressIsItsEcho)
+{
+    const auto after = [](char second, double gapMs, double levelDb) {
+        return Join({Silence(8000, 100), Pair('5', 8000, 100, -10, -10), Silence(8000, gapMs),
+                     Pair(second, 8000, 80, levelDb, levelDb, 1.0)});
+    };
+    EXPECT_EQ(Decode(after('5', 15, -22), 8000), "5");   // 12 dB weaker
+    EXPECT_EQ(Decode(after('5', 15, -30), 8000), "5");
+    EXPECT_EQ(Decode(after('5', 15, -18), 8000), "55");  // 8 dB weaker
+    EXPECT_EQ(Decode(after('5', 45, -22), 8000), "55");  // after a pause
+    EXPECT_EQ(Decode(after('9', 15, -22), 8000), "59");
+    // A tail cut in two, its second piece 6 dB below the first: both are the
+    // press's, measured against the press.
+    EXPECT_EQ(Decode(Join({after('5', 15, -22), Silence(8000, 15), Pair('5', 8000, 60, -28, -28, 2.0)}), 8000), "5");
+}
+
 // Keys held for seconds: one event each, with its real duration, and a
 // confidence of at least 0 dB.
 TEST_F(TelephoneTest, KeysHeldSixAndTenSecondsAreOneSymbolWithTheirDuration)

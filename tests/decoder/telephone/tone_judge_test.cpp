@@ -119,7 +119,7 @@ TEST(ToneJudge, ConfidenceIsTheWeakestMarginInDbAndEveryVerdictHasAName)
     float margin = 0.0f;
     ASSERT_EQ(dtmf::JudgeTone(c, s, &margin), eToneVerdict::kAccepted);
     EXPECT_NEAR(margin, 3.0f, 0.01f);
-    for (int v = 0; v <= static_cast<int>(eToneVerdict::kImpure); ++v)
+    for (int v = 0; v <= static_cast<int>(eToneVerdict::kEcho); ++v)
         EXPECT_NE(std::string(dtmf::ToneVerdictName(static_cast<eToneVerdict>(v))), "unknown");
 }
 

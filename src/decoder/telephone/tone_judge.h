@@ -29,6 +29,11 @@ struct sToneSummary {
     float lastStrongFraction = 1.0f;  // its level against the reference, at most 1
     int32_t weakBlocks = 0;           // blocks below the break level in a row
     double gapSamples = 0.0;          // the break so far, weighted by how weak
+    int32_t soundingWeakBlocks = 0;   // blocks of the break not digital silence
+    // The key bins of the latest full-strength block (its index, -1 before
+    // one): where the tones' phases were.
+    int64_t phaseBlock = -1;
+    float lowRe = 0.0f, lowIm = 0.0f, highRe = 0.0f, highIm = 0.0f;
     int32_t otherKeyRun = 0;          // windows in a row naming another key
     // The counted windows: inside the tone, naming its key, naming another.
     int32_t insideWindows = 0, namedWindows = 0, otherKeyWindows = 0;

@@ -54,6 +54,28 @@ constexpr float kHalvesMinCoherence = 0.9f;
 // in single blocks (by up to 45 % between 941 and 1209 Hz), so half would
 // cut steady tones.
 constexpr float kBreakAmplitudeRatio = 0.35f;
+// A lost packet filled with zeros drops a key to digital silence for one
+// packet (20 ms), and the key goes on in phase, as its generator kept
+// running; a pause between two presses is the line's noise, and a new press
+// starts at a phase of its own. A break longer than the record's shortest
+// pause is bridged when the stream has a noise floor (outside tones,
+// kLostPacketNoiseBlocks blocks in a row neither digital silence nor
+// holding a row and a column, since kDigitalSilenceBlocks in a row of
+// digital silence),
+// every block of the break but kLostPacketSoundingBlocks (its edges) is
+// digital silence, it lasted at most kMaxLostPacketMs, and both tones came
+// back within kLostPacketMaxPhaseRadians of where their frequency puts
+// them. Without a noise floor (synthetic silence) a lost packet cannot be
+// told from a pause, and a break is a pause.
+constexpr int32_t kLostPacketNoiseBlocks = 4;
+constexpr int32_t kDigitalSilenceBlocks = 40;
+constexpr int32_t kLostPacketSoundingBlocks = 2;
+constexpr double kMaxLostPacketMs = 30.0;
+// Single blocks' phases wobble by about 0.2 rad with each tone's image.
+constexpr double kLostPacketMaxPhaseRadians = 1.0;
+// A block at this share of the tone's level or more holds the tones for its
+// whole length: its phase tells where they are.
+constexpr float kFullBlockRatio = 0.8f;
 // A window counts for a tone when it lies within the tone give or take this
 // much: the start and end cut the first and last windows in half.
 constexpr int64_t kWindowEdgeBlocks = 2;

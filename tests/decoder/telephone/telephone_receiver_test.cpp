@@ -342,10 +342,41 @@ TEST_F(TelephoneTest, ChannelArtefactsLeaveOneKey)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Decode(Join({lead, c.x}), 8000), "5");
     }
-    // A whole packet of 20 ms lost is a pause of 20 ms: two presses.
-    Signal lost = tone;
-    std::fill(lost.begin() + 640, lost.begin() + 800, 0.0);
-    EXPECT_EQ(Decode(Join({lead, lost}), 8000), "55");
+}
+
+// A packet of 20 ms lost and filled with zeros in a stream with a noise
+// floor: the key goes on after the digital silence in phase, as its
+// generator kept running, and stays one press. The same zeros before a
+// press that starts at a phase of its own, two packets lost (40 ms, a
+// pause), a pause of 20 ms of the line's noise, and 20 ms of zeros in a
+// stream without a noise floor (where a lost packet cannot be told from a
+// pause) separate two presses.
+TEST_F(TelephoneTest, AZeroedPacketIsBridgedWhenTheKeyGoesOnInPhase)
+{
+    const auto afterGap = [](double gapMs, double phaseShift, bool zeros, double floorDb) {
+        Signal x(1600);
+        const double a = std::pow(10.0, -16.0 / 20.0);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const double shift = i >= 800 ? phaseShift : 0.0;
+            x[i] = a * std::sin(2 * kPi * 770.0 * i / 8000 + shift) + a * std::sin(2 * kPi * 1336.0 * i / 8000 + 1.0 + shift);
+        }
+        const auto gap = static_cast<std::ptrdiff_t>(gapMs * 8);
+        std::fill(x.begin() + 800 - gap, x.begin() + 800, 0.0);
+        Signal all = Join({Silence(8000, 100), x});
+        std::mt19937 random(3);
+        std::normal_distribution<double> noise(0.0, std::pow(10.0, floorDb / 20.0));
+        for (double& v : all) v += noise(random);
+        if (zeros) std::fill(all.begin() + 800 + 800 - gap, all.begin() + 800 + 800, 0.0);
+        return all;
+    };
+    EXPECT_EQ(Decode(afterGap(20.0, 0.0, true, -70.0), 8000), "5");
+    for (double shift : {1.5, 3.0, 4.5}) {
+        SCOPED_TRACE(shift);
+        EXPECT_EQ(Decode(afterGap(20.0, shift, true, -70.0), 8000), "55");
+    }
+    EXPECT_EQ(Decode(afterGap(40.0, 0.0, true, -70.0), 8000), "55");
+    EXPECT_EQ(Decode(afterGap(20.0, 0.0, false, -70.0), 8000), "55");
+    EXPECT_EQ(Decode(afterGap(20.0, 0.0, true, -400.0), 8000), "55");
 }
 
 // A room's reverberation keeps a key sounding after the press, decaying; the

@@ -60,13 +60,13 @@ constexpr float kBreakAmplitudeRatio = 0.35f;
 // starts at a phase of its own. A break longer than the record's shortest
 // pause is bridged when the stream has a noise floor (outside tones,
 // kLostPacketNoiseBlocks blocks in a row neither digital silence nor
-// holding a row and a column, since kDigitalSilenceBlocks in a row of
-// digital silence),
-// every block of the break but kLostPacketSoundingBlocks (its edges) is
-// digital silence, it lasted at most kMaxLostPacketMs, and both tones came
-// back within kLostPacketMaxPhaseRadians of where their frequency puts
-// them. Without a noise floor (synthetic silence) a lost packet cannot be
-// told from a pause, and a break is a pause.
+// holding a row and a column, since the last kDigitalSilenceBlocks in a
+// row of digital silence), every block of the break but
+// kLostPacketSoundingBlocks (its edges) is digital silence, it lasted at
+// most kMaxLostPacketMs (one packet, not two), and both tones came back
+// within kLostPacketMaxPhaseRadians of where their frequency puts them.
+// Without a noise floor (synthetic silence) a lost packet cannot be told
+// from a pause, and a break is a pause.
 constexpr int32_t kLostPacketNoiseBlocks = 4;
 constexpr int32_t kDigitalSilenceBlocks = 40;
 constexpr int32_t kLostPacketSoundingBlocks = 2;
@@ -121,11 +121,13 @@ constexpr double kGlideScatterStandardErrors = 1.0;
 // to 1 dB; a voiced sound whose formants sit on a row and a column leaves
 // its weaker (higher) one about as low, but off a key's ratio.
 constexpr float kMinWeakerOverRestDb = -1.6f;
-// A generator's tones, and a channel's clock or codec errors, keep the
+// Most generators' tones, and a channel's clock or codec errors, keep the
 // pair's ratio within a fraction of a percent (a rate error moves both by
 // the same fraction); a voice's two harmonics fall anywhere in the window,
 // each on its own: the further the ratio of the two mean frequencies is
-// from a key's, the further the weaker tone must stand above the rest.
+// from a key's, the further the weaker tone must stand above the rest. A
+// generator off by 1 % each way (2 % off the ratio) still passes 3.4 dB
+// above the rest; 3 dB a percent lost such keys under reverberation.
 constexpr float kImpurityDbPerRatioPercent = 2.5f;
 // A tone's mean frequency must lie within the record's start deviation
 // (m_fGoodFreqDeviation) and this much more: the windows' measurement

@@ -287,19 +287,22 @@ static inline void DTMF_DefaultParameters(cDTMFparameters* p)
  *                  m_fMajorityRatio of those naming a key name another;
  *   level, twist   both tones' mean levels as for a window;
  *   frequency      each tone's mean frequency within m_fGoodFreqDeviation
- *                  (and 0.1 %) of nominal;
+ *                  (and 0.15 %) of nominal;
  *   common glide   the two frequencies did not glide the same way by more
  *                  than 0.4 % over the tone, as two harmonics of one voice
  *                  do and a key's tones do not;
- *   weaker tone    the weaker tone's power at least that of everything else
- *                  in the band (400 to 2400 Hz), which a key's tones are
- *                  and a voice's or an instrument's harmonics, spread over
- *                  the band, are not.
+ *   weaker tone    the weaker tone's power against everything else in the
+ *                  band (400 to 2400 Hz) at least -1.6 dB, and 2.5 dB more
+ *                  for each percent the ratio of the two mean frequencies
+ *                  is off a key's: a key's tones stand out and keep their
+ *                  ratio (a clock or codec moves both alike), a voice's or
+ *                  an instrument's harmonics spread over the band and fall
+ *                  each on its own.
  * A key sounding now is judged the same way as if its tone ended with the
  * last frame fed (DTMF_PeekToneInProgress).
  * An event's m_fConfidence is the margin of its weakest criterion in dB,
  * 0 or more: levels and twist in dB from their limits, the weaker tone's
- * lead over the rest of the band less 0 dB, and for the others
+ * lead over the rest of the band less its limit, and for the others
  * 20 log10 of the ratio of value and limit (a tone twice the shortest
  * tone has 6 dB), each at most 40 dB. Hosts that want fewer false symbols
  * at the cost of misses drop events below a threshold of their own (the
@@ -317,7 +320,7 @@ static inline void DTMF_TelephoneParameters(cDTMFparameters* p)
     p->m_fMinBurstLevel = -45.0f;
     p->m_fSilenceLevel = -60.0f;
     p->m_fMaxTwist = -10.0f;
-    p->m_fReserved = -8.0f;
+    p->m_fReserved = -12.0f;
     p->m_fGoodFreqDeviation = 2.0f;
     p->m_fMaxFreqDeviation = 3.0f;
     p->m_fValidBlockRatio = 0.5f;

@@ -5,63 +5,18 @@
 
 #include "option_checks.h"
 #include "params/host_constants.h"
+#include "params/host_settings.h"
 #include "presets.h"
 
 namespace dtmf {
 namespace tool {
 namespace {
 
-// One decoder field of the record: its option, unit, bounds and place.
-struct Setting {
-    const char* option;
-    const char* help;
-    double min;
-    double max;
-    int16_t cDTMFparameters::*integer;  // set for millisecond fields
-    float cDTMFparameters::*real;       // set for the others
-};
+using Setting = sHostSetting;
+constexpr std::size_t kSettingCount = kHostSettingCount;
+const auto& kSettings = kHostSettings;
 
-// The durations' bounds are the library's, the same for both receivers.
-// The standard receiver takes any level, deviation or noise level; for
-// those the tool keeps its own bounds of sense, which must hold every value
-// the telephone receiver accepts. Which receiver refuses what is left to
-// the library when the decoder is created.
-constexpr double kLowestLevelDb = kTelephoneLowestSilenceDb;
-constexpr double kWidestTwistDb = -40.0;
-constexpr double kWidestDeviation = 500.0;  // Hz for the standard receiver
-constexpr double kLowestNoiseDb = -200.0;
-static_assert(kLowestLevelDb <= kTelephoneLowestLevelDb && kWidestTwistDb <= kTelephoneWidestTwistDb &&
-                  kWidestDeviation >= kTelephoneWidestDeviationPercent,
-              "the tool's bounds hold the telephone receiver's");
-
-const Setting kSettings[] = {
-    {"--min-tone", "shortest tone, ms", kMinToneMs, kMaxDurationMs, &cDTMFparameters::m_nMinToneDuration, nullptr},
-    {"--max-tone", "longest tone, ms; 0 for no limit (the telephone receiver only)", kMinToneMs, kMaxDurationMs, &cDTMFparameters::m_nMaxToneDuration, nullptr},
-    {"--min-pause", "shortest pause, ms", kStandardMinPauseMs, kMaxDurationMs, &cDTMFparameters::m_nMinPauseDuration,
-     nullptr},
-    {"--max-pause", "longest pause, ms", kStandardMinPauseMs, kMaxDurationMs, &cDTMFparameters::m_nMaxPauseDuration,
-     nullptr},
-    {"--min-burst-level", "weakest burst peak, dB", kLowestLevelDb, 0, nullptr, &cDTMFparameters::m_fMinBurstLevel},
-    {"--min-tone-level", "weakest tone of a pair, dB", kLowestLevelDb, 0, nullptr, &cDTMFparameters::m_fMinToneLevel},
-    {"--max-twist", "weaker tone against the stronger, dB", kWidestTwistDb, 0, nullptr, &cDTMFparameters::m_fMaxTwist},
-    {"--silence-level", "level taken as silence, dB", kLowestLevelDb, 0, nullptr, &cDTMFparameters::m_fSilenceLevel},
-    {"--max-freq-deviation", "farthest a tone may be off its frequency, Hz (standard) or % (telephone)", 0,
-     kWidestDeviation, nullptr, &cDTMFparameters::m_fMaxFreqDeviation},
-    {"--good-freq-deviation", "deviation of a well-matched block, Hz (standard) or % to start a tone (telephone)",
-     0, kWidestDeviation, nullptr, &cDTMFparameters::m_fGoodFreqDeviation},
-    {"--valid-block-ratio", "share of well-matched blocks a tone needs", 0, kMaxRatio, nullptr,
-     &cDTMFparameters::m_fValidBlockRatio},
-    {"--majority-ratio", "share of outvoted blocks a tone may hold", 0, kMaxRatio, nullptr,
-     &cDTMFparameters::m_fMajorityRatio},
-    {"--noise-level", "dither noise level with --dither, dB", kLowestNoiseDb, 0, nullptr,
-     &cDTMFparameters::m_fNoiseLevel},
-};
-constexpr std::size_t kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
-
-double Read(const Setting& s, const cDTMFparameters& p)
-{
-    return s.integer != nullptr ? static_cast<double>(p.*s.integer) : static_cast<double>(p.*s.real);
-}
+std::string OptionOf(const Setting& s) { return std::string("--") + s.name; }
 
 }  // namespace
 
@@ -90,8 +45,8 @@ void cDecoderSettings::AddOptions(CLI::App* app)
                           ->group("Decoder settings");
     for (std::size_t i = 0; i < kSettingCount; ++i) {
         const Setting& s = kSettings[i];
-        CLI::Option* option = s.integer != nullptr ? app->add_option(s.option, m_Values[i].whole, s.help)
-                                                   : app->add_option(s.option, m_Values[i].number, s.help);
+        CLI::Option* option = s.integer != nullptr ? app->add_option(OptionOf(s), m_Values[i].whole, s.help)
+                                                   : app->add_option(OptionOf(s), m_Values[i].number, s.help);
         // The longest tone may also be 0, no limit at all.
         const bool noLimit = s.integer == &cDTMFparameters::m_nMaxToneDuration;
         m_Values[i].option =
@@ -169,10 +124,10 @@ std::string cDecoderSettings::PresetTable()
     }
     table += "\n";
     for (const Setting& s : kSettings) {
-        std::snprintf(line, sizeof(line), "  %-22s", s.option);
+        std::snprintf(line, sizeof(line), "  %-22s", OptionOf(s).c_str());
         table += line;
         for (std::size_t p = 0; p < count; ++p) {
-            std::snprintf(line, sizeof(line), "%10s", FormatNumber(Read(s, records[p])).c_str());
+            std::snprintf(line, sizeof(line), "%10s", FormatNumber(HostSettingValue(s, records[p])).c_str());
             table += line;
         }
         table += "\n";

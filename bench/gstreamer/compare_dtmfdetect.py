@@ -33,6 +33,9 @@ import gi
 gi.require_version("Gst", "1.0")
 from gi.repository import Gst  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus"))
+from score import align  # noqa: E402  (the corpus scorer's alignment)
+
 Gst.init(None)
 
 KEYS = "0123456789*#ABCD"
@@ -71,29 +74,8 @@ def decode(path, tail, pick=None, timeout=120):
 
 def score(expected, got):
     """(correct, missed, substituted, extra) of the cheapest alignment."""
-    n, m = len(expected), len(got)
-    cost = [[0] * (m + 1) for _ in range(n + 1)]
-    for i in range(n + 1):
-        cost[i][0] = i
-    for j in range(m + 1):
-        cost[0][j] = j
-    for i in range(1, n + 1):
-        for j in range(1, m + 1):
-            cost[i][j] = min(cost[i - 1][j] + 1, cost[i][j - 1] + 1,
-                             cost[i - 1][j - 1] + (expected[i - 1] != got[j - 1]))
-    counts = [0, 0, 0, 0]
-    i, j = n, m
-    while i > 0 or j > 0:
-        if i > 0 and j > 0 and cost[i][j] == cost[i - 1][j - 1] + (expected[i - 1] != got[j - 1]):
-            counts[0 if expected[i - 1] == got[j - 1] else 2] += 1
-            i, j = i - 1, j - 1
-        elif i > 0 and cost[i][j] == cost[i - 1][j] + 1:
-            counts[1] += 1
-            i -= 1
-        else:
-            counts[3] += 1
-            j -= 1
-    return counts
+    correct, substituted, missed, extra = align(expected, got)
+    return [correct, missed, substituted, extra]
 
 
 def render(path, rate=8000, level_db=-10.0, twist_db=0.0, offset=0.0, snr_db=None, tone_ms=60, pause_ms=60, seed=1):

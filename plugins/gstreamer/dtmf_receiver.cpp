@@ -18,6 +18,7 @@
 
 #include "dtmf.h"
 #include "params/host_constants.h"
+#include "params/host_settings.h"
 
 GST_DEBUG_CATEGORY_STATIC(dtmf_receiver_debug);
 #define GST_CAT_DEFAULT dtmf_receiver_debug
@@ -57,48 +58,10 @@ static_assert(DTMF_SYMBOL_STAR == 14 && DTMF_SYMBOL_HASH == 15 && DTMF_SYMBOL_A 
 enum Receiver { kTelephone = 0, kStandard = 1 };
 enum ChannelPolicy { kAuto = 0, kPerChannel, kDifference, kLeft, kRight };
 
-// One setting of the record, with the name and bounds of the tool's option.
-struct Setting {
-    const char* name;
-    const char* blurb;
-    double min;
-    double max;
-    int16_t cDTMFparameters::*integer;  // set for millisecond fields
-    float cDTMFparameters::*real;       // set for the others
-};
-
-// The tool's bounds of sense (which hold every value the telephone
-// receiver accepts); which receiver refuses what is told when it starts.
-constexpr double kLowestLevelDb = dtmf::kTelephoneLowestSilenceDb;
-constexpr double kWidestTwistDb = -40.0;
-constexpr double kWidestDeviation = 500.0;
-constexpr double kLowestNoiseDb = -200.0;
-
-const Setting kSettings[] = {
-    {"min-tone", "Shortest tone, ms", dtmf::kMinToneMs, dtmf::kMaxDurationMs, &cDTMFparameters::m_nMinToneDuration,
-     nullptr},
-    {"max-tone", "Longest tone, ms (0: no limit, telephone receiver only; else from 20)", 0, dtmf::kMaxDurationMs,
-     &cDTMFparameters::m_nMaxToneDuration, nullptr},
-    {"min-pause", "Shortest pause, ms", dtmf::kStandardMinPauseMs, dtmf::kMaxDurationMs,
-     &cDTMFparameters::m_nMinPauseDuration, nullptr},
-    {"max-pause", "Longest pause, ms", dtmf::kStandardMinPauseMs, dtmf::kMaxDurationMs,
-     &cDTMFparameters::m_nMaxPauseDuration, nullptr},
-    {"min-burst-level", "Weakest burst peak, dB", kLowestLevelDb, 0, nullptr, &cDTMFparameters::m_fMinBurstLevel},
-    {"min-tone-level", "Weakest tone of a pair, dB", kLowestLevelDb, 0, nullptr, &cDTMFparameters::m_fMinToneLevel},
-    {"max-twist", "Weaker tone against the stronger, dB", kWidestTwistDb, 0, nullptr, &cDTMFparameters::m_fMaxTwist},
-    {"silence-level", "Level taken as silence, dB", kLowestLevelDb, 0, nullptr, &cDTMFparameters::m_fSilenceLevel},
-    {"max-freq-deviation", "Farthest a tone may be off its frequency, Hz (standard) or % (telephone)", 0,
-     kWidestDeviation, nullptr, &cDTMFparameters::m_fMaxFreqDeviation},
-    {"good-freq-deviation", "Deviation of a well-matched block, Hz (standard) or % to start a tone (telephone)", 0,
-     kWidestDeviation, nullptr, &cDTMFparameters::m_fGoodFreqDeviation},
-    {"valid-block-ratio", "Share of well-matched blocks a tone needs", 0, dtmf::kMaxRatio, nullptr,
-     &cDTMFparameters::m_fValidBlockRatio},
-    {"majority-ratio", "Share of outvoted blocks a tone may hold", 0, dtmf::kMaxRatio, nullptr,
-     &cDTMFparameters::m_fMajorityRatio},
-    {"noise-level", "Dither noise level with dither=true, dB", kLowestNoiseDb, 0, nullptr,
-     &cDTMFparameters::m_fNoiseLevel},
-};
-constexpr int kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
+// The record's settings with the names and bounds of the tool's options.
+using Setting = dtmf::sHostSetting;
+const auto& kSettings = dtmf::kHostSettings;
+constexpr int kSettingCount = static_cast<int>(dtmf::kHostSettingCount);
 
 enum {
     PROP_0,
@@ -122,11 +85,6 @@ struct Properties {
     double values[kSettingCount] = {};
     bool given[kSettingCount] = {};  // set by the application, else the receiver's default
 };
-
-double Read(const Setting& s, const cDTMFparameters& p)
-{
-    return s.integer != nullptr ? static_cast<double>(p.*s.integer) : static_cast<double>(p.*s.real);
-}
 
 void Write(const Setting& s, double value, cDTMFparameters* p)
 {
@@ -296,6 +254,14 @@ std::string StandardRateError(int rate)
            "receiver=telephone";
 }
 
+// A property's description from the tool's help text.
+std::string Capitalised(const char* help)
+{
+    std::string text(help);
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
 std::string Bounds(double lo, double hi)
 {
     char text[64];
@@ -397,7 +363,9 @@ bool OpenStream(Stream* s, const Properties& props, const GstAudioInfo* info, st
     for (int i = 0; i < kSettingCount; ++i) {
         const Setting& setting = kSettings[i];
         const double v = props.values[i];
-        if (props.given[i] && !(v >= setting.min && v <= setting.max)) {
+        // The longest tone's 0, no limit, is looked at below.
+        const bool noLimit = setting.integer == &cDTMFparameters::m_nMaxToneDuration && v < setting.min;
+        if (props.given[i] && !noLimit && !(v >= setting.min && v <= setting.max)) {
             *error = std::string(setting.name) + "=" + Number(v) + " is outside " + Bounds(setting.min, setting.max);
             return false;
         }
@@ -813,7 +781,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec)
         if (id >= PROP_FIRST_SETTING && id < PROP_FIRST_SETTING + kSettingCount) {
             const int i = static_cast<int>(id - PROP_FIRST_SETTING);
             // An unset setting reads as the chosen receiver's default.
-            const double v = p.given[i] ? p.values[i] : Read(kSettings[i], ParamsOf(p));
+            const double v = p.given[i] ? p.values[i] : dtmf::HostSettingValue(kSettings[i], ParamsOf(p));
             if (kSettings[i].integer != nullptr) {
                 g_value_set_int(value, static_cast<int>(v));
             } else {
@@ -1048,14 +1016,14 @@ static void gst_dtmf_receiver_class_init(GstDtmfReceiverClass* klass)
     DTMF_TelephoneParameters(&telephone);
     for (int i = 0; i < kSettingCount; ++i) {
         const Setting& s = kSettings[i];
-        const double def = Read(s, telephone);
+        const double def = dtmf::HostSettingValue(s, telephone);
         // The defaults shown are the telephone receiver's; an unset setting
         // takes the chosen receiver's own.
         // The spec takes any number, so that a value out of bounds is refused
         // with an error on the bus when the stream starts, not dropped with a
         // warning on the console; the bounds are in the description.
         const std::string blurb =
-            std::string(s.blurb) + ", " + Bounds(s.min, s.max) + " (unset: the receiver's default)";
+            Capitalised(s.help) + ", " + Bounds(s.min, s.max) + " (unset: the receiver's default)";
         GParamSpec* spec =
             s.integer != nullptr
                 ? g_param_spec_int(s.name, s.name, g_intern_string(blurb.c_str()), G_MININT, G_MAXINT,

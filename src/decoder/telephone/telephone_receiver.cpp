@@ -66,6 +66,9 @@ void cTelephoneReceiver::Free()
     std::memset(m_RingPower, 0, sizeof m_RingPower);
     m_bInTone = false;
     m_Tone = {};
+    m_Previous = {};
+    m_bNoiseFloor = false;
+    m_nSilenceRun = 0;
     m_bDialTone = false;
     m_nPendingCount = 0;
     m_nPendingHead = 0;
@@ -213,6 +216,8 @@ void cTelephoneReceiver::Confirm(int64_t until)
                 const double ms = static_cast<double>(hop.windowEnd - t.firstNamedEndFrame) * m_fMsPerFrame;
                 t.lowDeviationSum += hop.lowDeviation;
                 t.highDeviationSum += hop.highDeviation;
+                t.lowDeviationSquares += hop.lowDeviation * hop.lowDeviation;
+                t.highDeviationSquares += hop.highDeviation * hop.highDeviation;
                 t.timeSum += ms;
                 t.timeSquares += ms * ms;
                 t.lowDeviationTimes += hop.lowDeviation * ms;
@@ -226,13 +231,23 @@ void cTelephoneReceiver::Confirm(int64_t until)
     }
 }
 
+bool cTelephoneReceiver::IsEcho(const sToneEvent& event) const
+{
+    const sToneEvent& before = m_Previous;
+    if (before.symbol != event.symbol) return false;
+    const double gapMs = static_cast<double>(event.startFrame - before.endFrame) * m_fMsPerFrame;
+    return gapMs <= tuning::kEchoMaxGapMs && before.lowLevelDb - event.lowLevelDb >= tuning::kEchoMinDropDb &&
+           before.highLevelDb - event.highLevelDb >= tuning::kEchoMinDropDb;
+}
+
 eToneVerdict cTelephoneReceiver::Judge(int64_t end, sToneEvent* event) const
 {
     const sToneCriteria criteria = ToneCriteria(m_Tone, end, m_Settings);
     float marginDb = 0.0f;
-    const eToneVerdict verdict = JudgeTone(criteria, m_Settings, &marginDb);
+    eToneVerdict verdict = JudgeTone(criteria, m_Settings, &marginDb);
     *event = sToneEvent{m_Tone.symbol, m_Tone.startFrame, end, criteria.lowLevelDb, criteria.highLevelDb, marginDb,
                         DTMF_CHANNEL_INPUT};
+    if (verdict == eToneVerdict::kAccepted && IsEcho(*event)) verdict = eToneVerdict::kEcho;
     if (m_Judged != nullptr) m_Judged(m_pJudgedContext, *event, criteria, verdict);
     return verdict;
 }
@@ -242,7 +257,12 @@ void cTelephoneReceiver::EndTone(int64_t end)
     Confirm(end);
     m_bInTone = false;
     sToneEvent event;
-    if (Judge(end, &event) != eToneVerdict::kAccepted || m_Sink == nullptr) return;
+    const eToneVerdict verdict = Judge(end, &event);
+    // A tail cut in several pieces is measured against the press: the
+    // pieces extend it.
+    if (verdict == eToneVerdict::kAccepted) m_Previous = event;
+    if (verdict == eToneVerdict::kEcho) m_Previous.endFrame = event.endFrame;
+    if (verdict != eToneVerdict::kAccepted || m_Sink == nullptr) return;
     m_Sink(m_pContext, event);
 }
 
@@ -297,6 +317,7 @@ void cTelephoneReceiver::OnBlock()
     const bool judge = newest % kHopBlocks == 0;
 
     if (!m_bInTone) {
+        FollowNoiseFloor();
         // A tone starts only in a block that holds both its tones at
         // kBreakRatio of the window's level, which is at least the
         // weakest tone: without such a block there is nothing to classify.
@@ -331,16 +352,91 @@ void cTelephoneReceiver::OnBlock()
     sToneSummary& t = m_Tone;
     const float f = BlockFraction(newest, t.row, t.column, t.referenceLow, t.referenceHigh);
     if (f >= kBreakRatio) {
+        // A break held open as a lost packet ends here unless the key came
+        // back in phase; the press after it starts from its own windows.
+        if (t.weakBlocks > 0 && t.gapSamples >= m_Settings.m_fMinGapSamples && !ResumesInPhase(newest)) {
+            EndTone(BreakStart());
+            return;
+        }
         t.weakBlocks = 0;
         t.lastStrongEndFrame = blockEnd;
         t.lastStrongFraction = std::min(f, 1.0f);
+        if (f >= tuning::kFullBlockRatio) TrackPhase(newest);
         Confirm(blockEnd);
         return;
     }
-    if (t.weakBlocks++ == 0) t.gapSamples = (1.0 - t.lastStrongFraction) * static_cast<double>(n);
+    if (t.weakBlocks++ == 0) {
+        t.gapSamples = (1.0 - t.lastStrongFraction) * static_cast<double>(n);
+        t.soundingWeakBlocks = 0;
+    }
     t.gapSamples += (1.0 - static_cast<double>(std::max(f, 0.0f))) * static_cast<double>(n);
-    if (t.gapSamples >= m_Settings.m_fMinGapSamples)
-        EndTone(t.lastStrongEndFrame - static_cast<int64_t>((1.0f - t.lastStrongFraction) * static_cast<float>(n)));
+    if (!IsDigitalSilence(newest)) ++t.soundingWeakBlocks;
+    if (t.gapSamples < m_Settings.m_fMinGapSamples) return;
+    const bool lostPacket = m_bNoiseFloor && t.phaseBlock >= 0 &&
+                            t.soundingWeakBlocks <= tuning::kLostPacketSoundingBlocks &&
+                            t.gapSamples * m_fMsPerFrame <= tuning::kMaxLostPacketMs;
+    if (!lostPacket) EndTone(BreakStart());
+}
+
+bool cTelephoneReceiver::IsDigitalSilence(int64_t block) const
+{
+    const int32_t slot = Slot(block);
+    for (int b = 0; b < kGoertzelBins; ++b)
+        if (m_RingRe[slot][b] != 0.0f || m_RingIm[slot][b] != 0.0f) return false;
+    return true;
+}
+
+void cTelephoneReceiver::FollowNoiseFloor()
+{
+    // A block holding something at both a row and a column may be a key's
+    // and tells nothing of the floor.
+    if (IsDigitalSilence(m_nBlocks - 1)) {
+        m_nSilenceRun = std::max(m_nSilenceRun, 0) + 1;
+        if (m_nSilenceRun >= tuning::kDigitalSilenceBlocks) m_bNoiseFloor = false;
+    } else if (NewestBlockMayStart()) {
+        m_nSilenceRun = 0;
+    } else {
+        m_nSilenceRun = std::min(m_nSilenceRun, 0) - 1;
+        if (-m_nSilenceRun >= tuning::kLostPacketNoiseBlocks) m_bNoiseFloor = true;
+    }
+}
+
+int64_t cTelephoneReceiver::BreakStart() const
+{
+    const int64_t n = m_Settings.m_nBlockLength;
+    return m_Tone.lastStrongEndFrame - static_cast<int64_t>((1.0f - m_Tone.lastStrongFraction) * static_cast<float>(n));
+}
+
+void cTelephoneReceiver::TrackPhase(int64_t block)
+{
+    sToneSummary& t = m_Tone;
+    const int32_t slot = Slot(block);
+    t.phaseBlock = block;
+    t.lowRe = m_RingRe[slot][t.row];
+    t.lowIm = m_RingIm[slot][t.row];
+    t.highRe = m_RingRe[slot][4 + t.column];
+    t.highIm = m_RingIm[slot][4 + t.column];
+}
+
+bool cTelephoneReceiver::ResumesInPhase(int64_t block) const
+{
+    // The bins are referred to the stream's first sample: a tone off its
+    // bin by a fraction d turns by 2 pi f d a sample, which the named
+    // windows' mean deviation gives to a few hundredths of a radian a block.
+    const sToneSummary& t = m_Tone;
+    if (t.phaseBlock < 0 || t.namedWindows == 0) return false;
+    const int32_t slot = Slot(block);
+    const double samples = static_cast<double>((block - t.phaseBlock) * m_Settings.m_nBlockLength);
+    const double toRadians = 2.0 * 3.141592653589793 / static_cast<double>(m_Settings.m_nSampleRate);
+    const auto inPhase = [&](int bin, float lastRe, float lastIm, double deviationSum) {
+        const double turn = toRadians * cToneWindow::NominalHz(bin) * deviationSum / t.namedWindows * samples;
+        const double off = std::remainder(std::atan2(m_RingIm[slot][bin], m_RingRe[slot][bin]) -
+                                              std::atan2(lastIm, lastRe) - turn,
+                                          2.0 * 3.141592653589793);
+        return std::fabs(off) <= tuning::kLostPacketMaxPhaseRadians;
+    };
+    return inPhase(t.row, t.lowRe, t.lowIm, t.lowDeviationSum) &&
+           inPhase(4 + t.column, t.highRe, t.highIm, t.highDeviationSum);
 }
 
 void cTelephoneReceiver::PushHop(const sWindowResult& window, int64_t blockEnd)
@@ -379,7 +475,7 @@ bool cTelephoneReceiver::ToneInProgress(sToneEvent* event) const
     if (JudgeTone(criteria, m_Settings, &marginDb) != eToneVerdict::kAccepted) return false;
     *event = sToneEvent{m_Tone.symbol, m_Tone.startFrame, end, criteria.lowLevelDb, criteria.highLevelDb, marginDb,
                         DTMF_CHANNEL_INPUT};
-    return true;
+    return !IsEcho(*event);
 }
 
 }  // namespace dtmf

@@ -104,6 +104,19 @@ private:
     // the nearest weak block.
     int64_t FindStart(const sWindowResult& window, int64_t* nearest) const;
     bool NewestBlockMayStart() const;
+    // Follows the tracked tone's phase at a full-strength newest block.
+    void TrackPhase(int64_t block);
+    // Whether both tones came back at block where their phase advance
+    // before the break puts them.
+    bool ResumesInPhase(int64_t block) const;
+    // A block of zeros: every bin exactly 0.
+    bool IsDigitalSilence(int64_t block) const;
+    // Follows, at the newest block outside tones, whether the stream has a
+    // noise floor.
+    void FollowNoiseFloor();
+    // Where the tracked tone ended: at its latest strong block, less the
+    // part of that block it was weak in.
+    int64_t BreakStart() const;
     // The verdict on the tracked tone if it ended at end, its event in *event.
     eToneVerdict Judge(int64_t end, sToneEvent* event) const;
 
@@ -128,6 +141,15 @@ private:
     float m_RingIm[kRingSlots][kGoertzelBins] = {};
     float m_RingPower[kRingSlots] = {};
     bool m_bDialTone = false;  // a dial tone was found in the latest window
+
+    // The latest tone reported (symbol -1 before one), its end moved to that
+    // of the last tail taken for its echo: the press a tail would follow.
+    sToneEvent m_Previous;
+    // Whether the stream has a noise floor, and the run of blocks outside
+    // tones that are (negative: are not) digital silence.
+    bool m_bNoiseFloor = false;
+    int32_t m_nSilenceRun = 0;
+    bool IsEcho(const sToneEvent& event) const;
 
     bool m_bInTone = false;
     sToneSummary m_Tone;  // the tone being tracked

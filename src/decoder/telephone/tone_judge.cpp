@@ -45,6 +45,7 @@ const char* ToneVerdictName(eToneVerdict verdict)
     case eToneVerdict::kOffFrequency: return "off frequency";
     case eToneVerdict::kCommonGlide: return "common glide";
     case eToneVerdict::kImpure: return "impure";
+    case eToneVerdict::kEcho: return "echo";
     }
     return "unknown";
 }
@@ -66,13 +67,29 @@ sToneCriteria ToneCriteria(const sToneSummary& tone, int64_t end, const cTelepho
     const double low = tone.lowDeviationSum / n, high = tone.highDeviationSum / n;
     c.lowOffsetPercent = static_cast<float>(100.0 * low);
     c.highOffsetPercent = static_cast<float>(100.0 * high);
+    c.ratioOffsetPercent = static_cast<float>(100.0 * std::fabs(low - high));
     // Least-squares trends of both deviations over the named windows.
     const double meanTime = tone.timeSum / n;
     const double spread = tone.timeSquares - n * meanTime * meanTime;
     if (spread > 0.0) {
         const double spanMs = static_cast<double>(tone.lastNamedEndFrame - tone.firstNamedEndFrame) / perMs;
-        const double lowGlide = spanMs * (tone.lowDeviationTimes - n * meanTime * low) / spread;
-        const double highGlide = spanMs * (tone.highDeviationTimes - n * meanTime * high) / spread;
+        // Each trend's change over the tone, less what the windows' scatter
+        // about the trend could make of a steady tone: noise moves each
+        // window's measurement, and a few windows draw a trend from it.
+        const auto glide = [&](double sum, double squares, double times) {
+            const double mean = sum / n;
+            const double slope = (times - n * meanTime * mean) / spread;
+            const double change = spanMs * slope;
+            double scatter = 0.0;
+            if (n > 2.0) {
+                const double residual = std::max(0.0, squares - n * mean * mean - slope * slope * spread);
+                scatter = spanMs * std::sqrt(residual / (n - 2.0) / spread);
+            }
+            const double sure = std::max(0.0, std::fabs(change) - tuning::kGlideScatterStandardErrors * scatter);
+            return change < 0.0 ? -sure : sure;
+        };
+        const double lowGlide = glide(tone.lowDeviationSum, tone.lowDeviationSquares, tone.lowDeviationTimes);
+        const double highGlide = glide(tone.highDeviationSum, tone.highDeviationSquares, tone.highDeviationTimes);
         if (lowGlide * highGlide > 0.0)
             c.commonGlidePercent = static_cast<float>(100.0 * std::min(std::fabs(lowGlide), std::fabs(highGlide)));
     }
@@ -103,7 +120,7 @@ eToneVerdict JudgeTone(const sToneCriteria& c, const cTelephoneSettings& s, floa
         std::min(c.twistDb - lowestTwistDb, highestTwistDb - c.twistDb),
         AtMost(std::max(std::fabs(c.lowOffsetPercent), std::fabs(c.highOffsetPercent)), startPercent),
         AtMost(c.commonGlidePercent, tuning::kMaxCommonGlidePercent),
-        c.weakerOverRestDb - tuning::kMinWeakerOverRestDb,
+        c.weakerOverRestDb - (tuning::kMinWeakerOverRestDb + tuning::kImpurityDbPerRatioPercent * c.ratioOffsetPercent),
     };
     static_assert(sizeof margins / sizeof margins[0] == static_cast<int>(eToneVerdict::kImpure), "a margin per criterion");
     eToneVerdict verdict = eToneVerdict::kAccepted;

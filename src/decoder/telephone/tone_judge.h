@@ -29,16 +29,22 @@ struct sToneSummary {
     float lastStrongFraction = 1.0f;  // its level against the reference, at most 1
     int32_t weakBlocks = 0;           // blocks below the break level in a row
     double gapSamples = 0.0;          // the break so far, weighted by how weak
+    int32_t soundingWeakBlocks = 0;   // blocks of the break not digital silence
+    // The key bins of the latest full-strength block (its index, -1 before
+    // one): where the tones' phases were.
+    int64_t phaseBlock = -1;
+    float lowRe = 0.0f, lowIm = 0.0f, highRe = 0.0f, highIm = 0.0f;
     int32_t otherKeyRun = 0;          // windows in a row naming another key
     // The counted windows: inside the tone, naming its key, naming another.
     int32_t insideWindows = 0, namedWindows = 0, otherKeyWindows = 0;
     // Over the named windows: the sums of the tones' amplitudes, of the
-    // pair's share of the band and of the deviations, and for the
-    // deviations' trends over time (t: the window's end in ms from the first
-    // named window's) the sums of t, t^2 and deviation x t.
+    // pair's share of the band and of the deviations and their squares,
+    // and for the deviations' trends over time (t: the window's end in ms
+    // from the first named window's) the sums of t, t^2 and deviation x t.
     double lowAmplitudeSum = 0.0, highAmplitudeSum = 0.0;
     double shareSum = 0.0;
     double lowDeviationSum = 0.0, highDeviationSum = 0.0;
+    double lowDeviationSquares = 0.0, highDeviationSquares = 0.0;
     double timeSum = 0.0, timeSquares = 0.0, lowDeviationTimes = 0.0, highDeviationTimes = 0.0;
     int64_t firstNamedEndFrame = 0, lastNamedEndFrame = 0;
 };
@@ -54,8 +60,12 @@ struct sToneCriteria {
     float lowOffsetPercent = 0.0f, highOffsetPercent = 0.0f;  // mean, off nominal
     // How far both frequencies glided the same way over the tone (the
     // smaller of the two trends' changes from the first named window to the
-    // last; 0 when they moved apart or not at all).
+    // last, each less tuning::kGlideScatterStandardErrors of its standard
+    // error; 0 when they moved apart or not at all).
     float commonGlidePercent = 0.0f;
+    // The ratio of the two mean frequencies off a key's: the difference of
+    // the two offsets.
+    float ratioOffsetPercent = 0.0f;
     float weakerOverRestDb = 0.0f;  // the weaker tone's power against the rest of the band
 };
 
@@ -70,7 +80,13 @@ enum class eToneVerdict {
     kTwisted,          // twistDb beyond the record's limits
     kOffFrequency,     // a mean offset beyond the record's start deviation
     kCommonGlide,      // commonGlidePercent above tuning::kMaxCommonGlidePercent
-    kImpure,           // weakerOverRestDb below tuning::kMinWeakerOverRestDb
+    kImpure,           // weakerOverRestDb below tuning::kMinWeakerOverRestDb, raised by
+                       // tuning::kImpurityDbPerRatioPercent for each percent of ratioOffsetPercent
+    // Given by the receiver, not by JudgeTone: a tone that would be accepted
+    // but is the reverberation of the tone before it (the same key, starting
+    // at most tuning::kEchoMaxGapMs after it ended, both tones at least
+    // tuning::kEchoMinDropDb weaker).
+    kEcho,
 };
 
 // A short name for traces and benches ("accepted", "too short", ...).

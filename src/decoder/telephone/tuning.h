@@ -54,6 +54,28 @@ constexpr float kHalvesMinCoherence = 0.9f;
 // in single blocks (by up to 45 % between 941 and 1209 Hz), so half would
 // cut steady tones.
 constexpr float kBreakAmplitudeRatio = 0.35f;
+// A lost packet filled with zeros drops a key to digital silence for one
+// packet (20 ms), and the key goes on in phase, as its generator kept
+// running; a pause between two presses is the line's noise, and a new press
+// starts at a phase of its own. A break longer than the record's shortest
+// pause is bridged when the stream has a noise floor (outside tones,
+// kLostPacketNoiseBlocks blocks in a row neither digital silence nor
+// holding a row and a column, since the last kDigitalSilenceBlocks in a
+// row of digital silence), every block of the break but
+// kLostPacketSoundingBlocks (its edges) is digital silence, it lasted at
+// most kMaxLostPacketMs (one packet, not two), and both tones came back
+// within kLostPacketMaxPhaseRadians of where their frequency puts them.
+// Without a noise floor (synthetic silence) a lost packet cannot be told
+// from a pause, and a break is a pause.
+constexpr int32_t kLostPacketNoiseBlocks = 4;
+constexpr int32_t kDigitalSilenceBlocks = 40;
+constexpr int32_t kLostPacketSoundingBlocks = 2;
+constexpr double kMaxLostPacketMs = 30.0;
+// Single blocks' phases wobble by about 0.2 rad with each tone's image.
+constexpr double kLostPacketMaxPhaseRadians = 1.0;
+// A block at this share of the tone's level or more holds the tones for its
+// whole length: its phase tells where they are.
+constexpr float kFullBlockRatio = 0.8f;
 // A window counts for a tone when it lies within the tone give or take this
 // much: the start and end cut the first and last windows in half.
 constexpr int64_t kWindowEdgeBlocks = 2;
@@ -66,6 +88,16 @@ constexpr int32_t kSwitchWindows = 2;
 // after the nearest weak block instead.
 constexpr int64_t kStartLeadBlocks = 13;
 
+// A room's reverberation or an echo keeps a key's two tones sounding after
+// the press, decaying; the tracker cuts the decay into tones of their own
+// where it falls below the break level. A tone of the same key starting at
+// most this long after the one before ended (a human presses again after
+// 40 ms at the soonest) ...
+constexpr double kEchoMaxGapMs = 30.0;
+// ... with both its tones this much weaker than that one's is its tail, not
+// a press: a key pressed again comes at about the same level.
+constexpr float kEchoMinDropDb = 10.0f;
+
 // ---- Judge (tone_judge.cpp) ------------------------------------------------
 // Windows inside a tone that must name its key, at the least: one window
 // is a coincidence of a moment.
@@ -75,17 +107,33 @@ constexpr int32_t kMinNamedWindows = 2;
 // channel's frequency errors are constant or differ between the tones: both
 // trends the same way by more than this over the tone is a voice.
 constexpr double kMaxCommonGlidePercent = 0.4;
+// A glide counts less this many standard errors of its trend (from the
+// windows' scatter about it): noise moves each window's measured frequency,
+// and the few windows of a short key in noise draw a trend from it, while a
+// voice's glide is smooth.
+constexpr double kGlideScatterStandardErrors = 1.0;
 // A key is two tones and nothing else; a voice spreads its power over many
 // harmonics, most of them weaker than the two that pass for a key: the
 // weaker tone's power against the rest of the band (averaged over the named
-// windows) must be at least this. Keys in heavy noise with no silence
-// between them leave 0 to 1 dB; a voiced sound whose formants sit on a row
-// and a column leaves its weaker (higher) one below the rest.
-constexpr float kMinWeakerOverRestDb = 0.0f;
+// windows) must be at least this, plus kImpurityDbPerRatioPercent for each
+// percent the pair's ratio is off a key's. Keys in heavy noise with no
+// silence between them, clipped ones and keys under loud talk leave -1.5
+// to 1 dB; a voiced sound whose formants sit on a row and a column leaves
+// its weaker (higher) one about as low, but off a key's ratio.
+constexpr float kMinWeakerOverRestDb = -1.6f;
+// Most generators' tones, and a channel's clock or codec errors, keep the
+// pair's ratio within a fraction of a percent (a rate error moves both by
+// the same fraction); a voice's two harmonics fall anywhere in the window,
+// each on its own: the further the ratio of the two mean frequencies is
+// from a key's, the further the weaker tone must stand above the rest. A
+// generator off by 1 % each way (2 % off the ratio) still passes 3.4 dB
+// above the rest; 3 dB a percent lost such keys under reverberation.
+constexpr float kImpurityDbPerRatioPercent = 2.5f;
 // A tone's mean frequency must lie within the record's start deviation
 // (m_fGoodFreqDeviation) and this much more: the windows' measurement
-// scatters by about this much with the tones' phases.
-constexpr double kOffsetTolerancePercent = 0.1;
+// scatters by up to this much with the tones' phases (a tone 2 % off,
+// starting at a random phase, measures up to 2.12 %).
+constexpr double kOffsetTolerancePercent = 0.15;
 // Margins above this count as this in a tone's confidence: far from every
 // limit is as good as it gets.
 constexpr double kConfidenceCapDb = 40.0;

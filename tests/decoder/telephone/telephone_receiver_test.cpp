@@ -121,12 +121,18 @@ Signal Pair(char symbol, int rate, double ms, double lowDb, double highDb, doubl
     return x;
 }
 
-TEST_F(TelephoneTest, TwistOfEightDbHighWeakerAndFourDbLowWeakerIsTaken)
+// Lines tilt a key by the 8 / 4 dB a receiver must take; low-rate codecs
+// (AMR, G.729A) lift the high tone 8 to 12 dB above the low one, and the
+// record's default takes that too, but not more.
+TEST_F(TelephoneTest, TwistOfEightDbHighWeakerAndUpToTwelveDbLowWeakerIsTaken)
 {
     for (char s : std::string("1590D*")) {
         SCOPED_TRACE(s);
-        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -12, -20), Silence(8000, 100)}), 8000), std::string(1, s));
-        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -16, -12), Silence(8000, 100)}), 8000), std::string(1, s));
+        const std::string key(1, s);
+        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -12, -20), Silence(8000, 100)}), 8000), key);
+        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -16, -12), Silence(8000, 100)}), 8000), key);
+        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -23, -12), Silence(8000, 100)}), 8000), key);
+        EXPECT_EQ(Decode(Join({Silence(8000, 100), Pair(s, 8000, 80, -25, -12), Silence(8000, 100)}), 8000), "");
     }
 }
 
@@ -286,20 +292,27 @@ TEST_F(TelephoneTest, BothTonesGlidingTogetherIsAVoiceAndGlidingApartOrNotAtAllI
 
 // Harmonics of a 210 Hz buzz (420 to 2310 Hz, none on a key frequency) under
 // a key whose high tone is 9 dB weaker: the key stands while its weaker tone
-// keeps above the buzz's power in the band. Just outside, most windows
-// still name the key; only the tone's criterion refuses it.
-TEST_F(TelephoneTest, TheWeakerToneMustStandAboveTheRestOfTheBand)
+// keeps above the buzz's power in the band, by more the further the pair's
+// ratio is off a key's. A steady buzz loud enough to bring the weaker tone
+// below the rest fails most windows' own share of the band first.
+TEST_F(TelephoneTest, TheWeakerToneMustStandAboveTheRestOfTheBandTheMoreSoOffAKeysRatio)
 {
-    const auto under = [](double buzzDb) {
-        Signal x = GlidingPair(8000, 200, 0.0, 0.0, -20.0, -29.0);
+    const auto under = [](double buzzDb, double lowShift, double highShift) {
+        Signal x = GlidingPair(8000, 200, 0.0, 0.0, -20.0, -29.0, lowShift, highShift);
         for (std::size_t i = 0; i < x.size(); ++i)
             for (int k = 2; k < 12; ++k)
                 x[i] += std::pow(10.0, buzzDb / 20.0) / std::sqrt(5.0) * std::sin(2 * kPi * 210.0 * k * i / 8000 + k);
         return Join({Silence(8000, 100), x});
     };
-    EXPECT_EQ(Decode(under(-38.0), 8000), "5");  // the weaker tone 5.4 dB above the buzz's band power
-    EXPECT_EQ(Decode(under(-34.0), 8000), "5");  // 1.8 dB
-    EXPECT_EQ(Decode(under(-32.0), 8000), "");   // -0.1 dB, 25 of 36 windows naming the key
+    EXPECT_EQ(Decode(under(-38.0, 0.0, 0.0), 8000), "5");  // the weaker tone 5.4 dB above the buzz's band power
+    EXPECT_EQ(Decode(under(-32.0, 0.0, 0.0), 8000), "5");  // -0.1 dB, 25 of 36 windows naming the key
+    EXPECT_EQ(Decode(under(-30.0, 0.0, 0.0), 8000), "");
+    // Both tones 1 % up, as a clock error moves them: the ratio of a key.
+    EXPECT_EQ(Decode(under(-35.0, 0.01, 0.01), 8000), "5");  // 2.6 dB
+    // One up and one down: the ratio 2 % off, the weaker tone must stand
+    // 3.4 dB above the rest.
+    EXPECT_EQ(Decode(under(-37.0, 0.01, -0.01), 8000), "5");  // 4.3 dB
+    EXPECT_EQ(Decode(under(-35.0, 0.01, -0.01), 8000), "");   // 2.6 dB
 }
 
 // What codecs, clocks and lost packets do to a key: both tones shifted the
@@ -329,10 +342,61 @@ TEST_F(TelephoneTest, ChannelArtefactsLeaveOneKey)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Decode(Join({lead, c.x}), 8000), "5");
     }
-    // A whole packet of 20 ms lost is a pause of 20 ms: two presses.
-    Signal lost = tone;
-    std::fill(lost.begin() + 640, lost.begin() + 800, 0.0);
-    EXPECT_EQ(Decode(Join({lead, lost}), 8000), "55");
+}
+
+// A packet of 20 ms lost and filled with zeros in a stream with a noise
+// floor: the key goes on after the digital silence in phase, as its
+// generator kept running, and stays one press. The same zeros before a
+// press that starts at a phase of its own, two packets lost (40 ms, a
+// pause), a pause of 20 ms of the line's noise, and 20 ms of zeros in a
+// stream without a noise floor (where a lost packet cannot be told from a
+// pause) separate two presses.
+TEST_F(TelephoneTest, AZeroedPacketIsBridgedWhenTheKeyGoesOnInPhase)
+{
+    const auto afterGap = [](double gapMs, double phaseShift, bool zeros, double floorDb) {
+        Signal x(1600);
+        const double a = std::pow(10.0, -16.0 / 20.0);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const double shift = i >= 800 ? phaseShift : 0.0;
+            x[i] = a * std::sin(2 * kPi * 770.0 * i / 8000 + shift) + a * std::sin(2 * kPi * 1336.0 * i / 8000 + 1.0 + shift);
+        }
+        const auto gap = static_cast<std::ptrdiff_t>(gapMs * 8);
+        std::fill(x.begin() + 800 - gap, x.begin() + 800, 0.0);
+        Signal all = Join({Silence(8000, 100), x});
+        std::mt19937 random(3);
+        std::normal_distribution<double> noise(0.0, std::pow(10.0, floorDb / 20.0));
+        for (double& v : all) v += noise(random);
+        if (zeros) std::fill(all.begin() + 800 + 800 - gap, all.begin() + 800 + 800, 0.0);
+        return all;
+    };
+    EXPECT_EQ(Decode(afterGap(20.0, 0.0, true, -70.0), 8000), "5");
+    for (double shift : {1.5, 3.0, 4.5}) {
+        SCOPED_TRACE(shift);
+        EXPECT_EQ(Decode(afterGap(20.0, shift, true, -70.0), 8000), "55");
+    }
+    EXPECT_EQ(Decode(afterGap(40.0, 0.0, true, -70.0), 8000), "55");
+    EXPECT_EQ(Decode(afterGap(20.0, 0.0, false, -70.0), 8000), "55");
+    EXPECT_EQ(Decode(afterGap(20.0, 0.0, true, -400.0), 8000), "55");
+}
+
+// A room's reverberation keeps a key sounding after the press, decaying; the
+// tracker cuts the decay into tones of their own. A tone of the same key at
+// most 30 ms after one at least 10 dB louder in both tones is that one's
+// tail; the same key about as loud, later, or another key is a press.
+TEST_F(TelephoneTest, AWeakTailOfTheSameKeyRightAfterAPressIsItsEcho)
+{
+    const auto after = [](char second, double gapMs, double levelDb) {
+        return Join({Silence(8000, 100), Pair('5', 8000, 100, -10, -10), Silence(8000, gapMs),
+                     Pair(second, 8000, 80, levelDb, levelDb, 1.0)});
+    };
+    EXPECT_EQ(Decode(after('5', 15, -22), 8000), "5");   // 12 dB weaker
+    EXPECT_EQ(Decode(after('5', 15, -30), 8000), "5");
+    EXPECT_EQ(Decode(after('5', 15, -18), 8000), "55");  // 8 dB weaker
+    EXPECT_EQ(Decode(after('5', 45, -22), 8000), "55");  // after a pause
+    EXPECT_EQ(Decode(after('9', 15, -22), 8000), "59");
+    // A tail cut in two, its second piece 6 dB below the first: both are the
+    // press's, measured against the press.
+    EXPECT_EQ(Decode(Join({after('5', 15, -22), Silence(8000, 15), Pair('5', 8000, 60, -28, -28, 2.0)}), 8000), "5");
 }
 
 // Keys held for seconds: one event each, with its real duration, and a
@@ -474,14 +538,16 @@ Signal Vowels(int rate, double seconds, unsigned seed)
 // these by the hundred: formants pinned on a row and a column for ten
 // minutes are the worst case a voice can be. The gliding ones are told from
 // keys by their common glide, most others by their weaker (higher) tone
-// sinking into the rest of their harmonics or by sitting off frequency; a
-// steady vowel that holds both harmonics within 2 % of a key and clean may
-// pass, and at most one of this fixture's does.
-TEST_F(TelephoneTest, VowelsWithTheirFormantsOnAKeyGiveAtMostOneSymbolInTenMinutes)
+// sinking into the rest of their harmonics or by sitting off frequency, and
+// the steady ones that hold both harmonics within 2 % of a key and clean by
+// their ratio: two harmonics fall each on its own within the window, a
+// key's tones keep a key's ratio.
+TEST_F(TelephoneTest, VowelsWithTheirFormantsOnAKeyGiveNothing)
 {
-    std::string found;
-    for (unsigned seed = 1; seed <= 10; ++seed) found += Decode(Vowels(8000, 60, seed), 8000);
-    EXPECT_LE(found.size(), 1u) << found;
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(seed);
+        EXPECT_EQ(Decode(Vowels(8000, 60, seed), 8000), "");
+    }
 }
 
 TEST_F(TelephoneTest, AnyChunkingGivesTheSameSymbols)

@@ -51,7 +51,7 @@ struct Edge {
     int16_t maxToneMs;
 };
 
-// The defaults: shortest tone 28 ms, weakest tone -48 dB, twist -10 .. +8
+// The defaults: shortest tone 28 ms, weakest tone -48 dB, twist -10 .. +12
 // dB, start deviation 2 %, valid ratio 0.5, majority ratio 0.25.
 const Edge kEdges[] = {
     {"shortest tone", eToneVerdict::kTooShort, [](sToneCriteria& c) { c.durationMs = 28.5; },
@@ -68,16 +68,27 @@ const Edge kEdges[] = {
      [](sToneCriteria& c) { c.lowLevelDb = c.highLevelDb = -48.5f; }, 0},
     {"high tone weaker", eToneVerdict::kTwisted, [](sToneCriteria& c) { c.twistDb = -9.5f; },
      [](sToneCriteria& c) { c.twistDb = -10.5f; }, 0},
-    {"low tone weaker", eToneVerdict::kTwisted, [](sToneCriteria& c) { c.twistDb = 7.5f; },
-     [](sToneCriteria& c) { c.twistDb = 8.5f; }, 0},
-    {"mean frequency", eToneVerdict::kOffFrequency, [](sToneCriteria& c) { c.highOffsetPercent = -2.05f; },
-     [](sToneCriteria& c) { c.highOffsetPercent = -2.15f; }, 0},
+    {"low tone weaker", eToneVerdict::kTwisted, [](sToneCriteria& c) { c.twistDb = 11.5f; },
+     [](sToneCriteria& c) { c.twistDb = 12.5f; }, 0},
+    {"mean frequency", eToneVerdict::kOffFrequency, [](sToneCriteria& c) { c.highOffsetPercent = -2.1f; },
+     [](sToneCriteria& c) { c.highOffsetPercent = -2.2f; }, 0},
     {"common glide", eToneVerdict::kCommonGlide,
      [](sToneCriteria& c) { c.commonGlidePercent = static_cast<float>(dtmf::tuning::kMaxCommonGlidePercent) - 0.01f; },
      [](sToneCriteria& c) { c.commonGlidePercent = static_cast<float>(dtmf::tuning::kMaxCommonGlidePercent) + 0.01f; }, 0},
     {"weaker tone over the rest", eToneVerdict::kImpure,
      [](sToneCriteria& c) { c.weakerOverRestDb = dtmf::tuning::kMinWeakerOverRestDb + 0.1f; },
      [](sToneCriteria& c) { c.weakerOverRestDb = dtmf::tuning::kMinWeakerOverRestDb - 0.1f; }, 0},
+    // The ratio 1 % off a key's (one tone 0.5 % up, the other 0.5 % down).
+    {"weaker tone over the rest, off a key's ratio", eToneVerdict::kImpure,
+     [](sToneCriteria& c) {
+         c.ratioOffsetPercent = 1.0f;
+         c.weakerOverRestDb = dtmf::tuning::kMinWeakerOverRestDb + dtmf::tuning::kImpurityDbPerRatioPercent + 0.1f;
+     },
+     [](sToneCriteria& c) {
+         c.ratioOffsetPercent = 1.0f;
+         c.weakerOverRestDb = dtmf::tuning::kMinWeakerOverRestDb + dtmf::tuning::kImpurityDbPerRatioPercent - 0.1f;
+     },
+     0},
 };
 
 TEST(ToneJudge, EachCriterionAcceptsJustInsideItsLimitAndRefusesJustOutsideForItsReason)
@@ -108,7 +119,7 @@ TEST(ToneJudge, ConfidenceIsTheWeakestMarginInDbAndEveryVerdictHasAName)
     float margin = 0.0f;
     ASSERT_EQ(dtmf::JudgeTone(c, s, &margin), eToneVerdict::kAccepted);
     EXPECT_NEAR(margin, 3.0f, 0.01f);
-    for (int v = 0; v <= static_cast<int>(eToneVerdict::kImpure); ++v)
+    for (int v = 0; v <= static_cast<int>(eToneVerdict::kEcho); ++v)
         EXPECT_NE(std::string(dtmf::ToneVerdictName(static_cast<eToneVerdict>(v))), "unknown");
 }
 
@@ -142,6 +153,7 @@ TEST(ToneJudge, CriteriaFromASummary)
     EXPECT_FLOAT_EQ(c.otherKeyFraction, 0.2f);
     EXPECT_NEAR(c.twistDb, -6.02f, 0.01f);
     EXPECT_NEAR(c.lowOffsetPercent, 0.5f, 1e-4f);
+    EXPECT_NEAR(c.ratioOffsetPercent, 0.5f, 1e-4f);  // the high tone's mean 1 % off
     EXPECT_NEAR(c.commonGlidePercent, 1.0f, 1e-4f);  // the smaller of 1 % and 2 %
     // The weaker tone has a fifth of the pair's 0.9: 0.18 against 0.1.
     EXPECT_NEAR(c.weakerOverRestDb, 10.0f * std::log10(0.9f / (1.0f + std::pow(10.0f, 0.602f)) / 0.1f), 0.01f);
@@ -149,6 +161,43 @@ TEST(ToneJudge, CriteriaFromASummary)
     tone.highDeviationSum = -tone.highDeviationSum;
     tone.highDeviationTimes = -tone.highDeviationTimes;
     EXPECT_EQ(dtmf::ToneCriteria(tone, 8000 + 400, s).commonGlidePercent, 0.0f);
+}
+
+// Both tones gliding up by 0.5 % over 8 windows, 5 ms apart: a voice's
+// glide. The same trend drawn from windows scattered by 0.2 % about it (by
+// a pattern that leaves the trend as it is), as noise scatters a short
+// key's windows, is what the scatter could make of a steady tone.
+TEST(ToneJudge, AGlideCountsLessWhatTheWindowsScatterCouldMake)
+{
+    const dtmf::cTelephoneSettings s = Settings();
+    const auto gliding = [](double scatter) {
+        dtmf::sToneSummary tone;
+        tone.insideWindows = tone.namedWindows = 8;
+        tone.lowAmplitudeSum = tone.highAmplitudeSum = 8 * 0.1;
+        tone.shareSum = 8 * 0.95;
+        tone.firstNamedEndFrame = 8000;
+        tone.lastNamedEndFrame = 8000 + 280;
+        const int pattern[8] = {1, -1, -1, 1, 1, -1, -1, 1};
+        for (int k = 0; k < 8; ++k) {
+            const double ms = 5.0 * k, d = 0.005 * ms / 35.0 + scatter * pattern[k];
+            tone.lowDeviationSum += d;
+            tone.highDeviationSum += d;
+            tone.lowDeviationSquares += d * d;
+            tone.highDeviationSquares += d * d;
+            tone.timeSum += ms;
+            tone.timeSquares += ms * ms;
+            tone.lowDeviationTimes += d * ms;
+            tone.highDeviationTimes += d * ms;
+        }
+        return tone;
+    };
+    const sToneCriteria smooth = dtmf::ToneCriteria(gliding(0.0), 8000 + 400, s);
+    EXPECT_NEAR(smooth.commonGlidePercent, 0.5f, 1e-3f);
+    EXPECT_EQ(dtmf::JudgeTone(smooth, s, nullptr), eToneVerdict::kCommonGlide);
+    // The trend's standard error: 35 ms x sqrt(8 x 0.2 %^2 / 6 / 1050 ms^2) = 0.25 %.
+    const sToneCriteria scattered = dtmf::ToneCriteria(gliding(0.002), 8000 + 400, s);
+    EXPECT_NEAR(scattered.commonGlidePercent, 0.5f - 0.249f * dtmf::tuning::kGlideScatterStandardErrors, 2e-3f);
+    EXPECT_EQ(dtmf::JudgeTone(scattered, s, nullptr), eToneVerdict::kAccepted);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@
 // built the _avx2.cpp functions run the portable ones.
 #if DTMF_HAVE_AVX2_FMA_KERNELS
 #define DTMF_TARGET_AVX2_FMA __attribute__((target("avx2,fma")))
+// The few loops that gain from eight doubles a register beside the AVX2
+// ones, where the processor has AVX-512F.
+#define DTMF_TARGET_AVX512 __attribute__((target("avx2,fma,avx512f")))
 #endif
 
 namespace dtmf {
@@ -32,6 +35,9 @@ namespace dtmf {
 // no test has switched them off. Until the library's static initialisers
 // have run it reads false, and the portable kernels (same results) run.
 bool UseAvx2FmaKernels();
+// True when UseAvx2FmaKernels() is and the processor also runs AVX-512F:
+// the variants that use it give the AVX2 ones' bits.
+bool UseAvx512Kernels();
 
 // Test seam: the portable kernels even where AVX2/FMA is available, so that both paths are tested on one machine;
 // false returns to what the processor offers. Results are the same either

@@ -91,7 +91,9 @@ void GoertzelBlock(sGoertzelTables& t, const float* x, int n, float* re, float* 
 {
     // The one processor check of every kernel family, so that the tests'
     // switch to the portable kernels covers both.
-    if (UseAvx2FmaKernels())
+    if (UseAvx512Kernels())
+        goertzel_kernels::BlockAvx512(t, x, n, re, im);
+    else if (UseAvx2FmaKernels())
         goertzel_kernels::BlockAvx2(t, x, n, re, im);
     else
         goertzel_kernels::BlockPortable(t, x, n, re, im);

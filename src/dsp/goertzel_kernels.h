@@ -64,6 +64,10 @@ double BlockSumAvx2(const float* x, int n);
 // block beside them, gives the portable block's bits.
 void BlockPortable(sGoertzelTables& t, const float* x, int n, float* re, float* im);
 void BlockAvx2(sGoertzelTables& t, const float* x, int n, float* re, float* im);
+// BlockAvx2 with the end of block eight bins a register (AVX-512F): the
+// same operations lane by lane, the same bits. Runs only where
+// UseAvx512Kernels() says so.
+void BlockAvx512(sGoertzelTables& t, const float* x, int n, float* re, float* im);
 }  // namespace goertzel_kernels
 
 // The block this processor runs best.

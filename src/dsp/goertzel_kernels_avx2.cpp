@@ -155,7 +155,59 @@ DTMF_TARGET_AVX2_FMA void BlockAvx2(sGoertzelTables& t, const float* x, int n, f
     EndQuad(t, 8, Low(s.a11), Low(s.a21), Low(s.b11), Low(s.b21), k, m, re, im);
     EndQuad(t, 12, High(s.a11), High(s.a21), High(s.b11), High(s.b21), k, m, re, im);
 }
+// The conversions with every lane kept: the unmasked ones pass the
+// compiler an undefined source that GCC 12 warns about.
+DTMF_TARGET_AVX512 static inline __m512d Widen(__m256 v) { return _mm512_maskz_cvtps_pd(0xFF, v); }
+DTMF_TARGET_AVX512 static inline __m256 Narrow(__m512d v)
+{
+    return _mm512_mask_cvtpd_ps(_mm256_setzero_ps(), 0xFF, v);
+}
+
+// EndQuad's operations on eight bins.
+DTMF_TARGET_AVX512 static inline void EndOct(sGoertzelTables& t, int b, __m256 s1First, __m256 s2First, __m256 s1Second,
+                                      __m256 s2Second, __m512d scale, __m512d mean, float* re, float* im)
+{
+    const __m512d a1 = Widen(s1First), a2 = Widen(s2First);
+    const __m512d b1 = Widen(s1Second), b2 = Widen(s2Second);
+    const __m512d cosine = _mm512_loadu_pd(t.cosine + b), sine = _mm512_loadu_pd(t.sine + b);
+    const __m512d shiftRe = _mm512_loadu_pd(t.shiftRe + b), shiftIm = _mm512_loadu_pd(t.shiftIm + b);
+    const __m512d ar = _mm512_sub_pd(a1, _mm512_mul_pd(cosine, a2));
+    const __m512d ai = _mm512_mul_pd(sine, a2);
+    const __m512d yr =
+        _mm512_sub_pd(_mm512_add_pd(_mm512_sub_pd(_mm512_mul_pd(ar, shiftRe), _mm512_mul_pd(ai, shiftIm)),
+                                    _mm512_sub_pd(b1, _mm512_mul_pd(cosine, b2))),
+                      _mm512_mul_pd(mean, _mm512_loadu_pd(t.meanRe + b)));
+    const __m512d yi =
+        _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(ar, shiftIm), _mm512_mul_pd(ai, shiftRe)),
+                                    _mm512_mul_pd(sine, b2)),
+                      _mm512_mul_pd(mean, _mm512_loadu_pd(t.meanIm + b)));
+    const __m512d pr = _mm512_loadu_pd(t.phaseRe + b), pi = _mm512_loadu_pd(t.phaseIm + b);
+    const __m512d outRe = _mm512_mul_pd(scale, _mm512_sub_pd(_mm512_mul_pd(yr, pr), _mm512_mul_pd(yi, pi)));
+    const __m512d outIm = _mm512_mul_pd(scale, _mm512_add_pd(_mm512_mul_pd(yr, pi), _mm512_mul_pd(yi, pr)));
+    _mm256_storeu_ps(re + b, Narrow(outRe));
+    _mm256_storeu_ps(im + b, Narrow(outIm));
+    const __m512d stepRe = _mm512_loadu_pd(t.stepRe + b), stepIm = _mm512_loadu_pd(t.stepIm + b);
+    const __m512d nr = _mm512_sub_pd(_mm512_mul_pd(pr, stepRe), _mm512_mul_pd(pi, stepIm));
+    const __m512d ni = _mm512_add_pd(_mm512_mul_pd(pr, stepIm), _mm512_mul_pd(pi, stepRe));
+    const __m512d norm = _mm512_add_pd(_mm512_mul_pd(nr, nr), _mm512_mul_pd(ni, ni));
+    const __m512d fix = _mm512_sub_pd(_mm512_set1_pd(1.5), _mm512_mul_pd(_mm512_set1_pd(0.5), norm));
+    _mm512_storeu_pd(t.phaseRe + b, _mm512_mul_pd(nr, fix));
+    _mm512_storeu_pd(t.phaseIm + b, _mm512_mul_pd(ni, fix));
+}
+
+DTMF_TARGET_AVX512 void BlockAvx512(sGoertzelTables& t, const float* x, int n, float* re, float* im)
+{
+    const bool silent = ZeroBlock(x, n);
+    const __m256 zero = _mm256_setzero_ps();
+    const sChains s = silent ? sChains{zero, zero, zero, zero, zero, zero, zero, zero} : Resonate(t.coefficient, x, n);
+    const __m512d k = _mm512_set1_pd(t.scale);
+    const __m512d m = _mm512_set1_pd(silent ? 0.0 : BlockSumAvx2(x, n) / static_cast<double>(n));
+    EndOct(t, 0, s.a10, s.a20, s.b10, s.b20, k, m, re, im);
+    EndOct(t, 8, s.a11, s.a21, s.b11, s.b21, k, m, re, im);
+}
 #else
+void BlockAvx512(sGoertzelTables& t, const float* x, int n, float* re, float* im) { BlockPortable(t, x, n, re, im); }
+
 void ResonateAvx2(const float* coefficients, const float* x, int n, float* first, float* second)
 {
     ResonatePortable(coefficients, x, n, first, second);

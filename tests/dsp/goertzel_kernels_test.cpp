@@ -38,6 +38,7 @@ TEST(GoertzelKernels, Avx2LoopMatchesThePortableLoopBitForBit)
     }
 }
 
+// And the AVX-512 end of block, where the processor has it, the AVX2 one's.
 TEST(GoertzelKernels, Avx2BlockMatchesThePortableBlockBitForBit)
 {
     if (!dtmf::UseAvx2FmaKernels()) GTEST_SKIP() << "no AVX2/FMA on this processor or build";
@@ -64,7 +65,7 @@ TEST(GoertzelKernels, Avx2BlockMatchesThePortableBlockBitForBit)
             portable.phaseRe[b] = std::cos(w);
             portable.phaseIm[b] = std::sin(w);
         }
-        dtmf::sGoertzelTables avx2 = portable;
+        dtmf::sGoertzelTables avx2 = portable, avx512 = portable;
         std::vector<float> x(static_cast<std::size_t>(n));
         for (int block = 0; block < 300; ++block) {
             const double level = block % 3 == 0 ? 1e-6 : 1.0;
@@ -73,6 +74,13 @@ TEST(GoertzelKernels, Avx2BlockMatchesThePortableBlockBitForBit)
             float re[2][kBins], im[2][kBins];
             dtmf::goertzel_kernels::BlockPortable(portable, x.data(), n, re[0], im[0]);
             dtmf::goertzel_kernels::BlockAvx2(avx2, x.data(), n, re[1], im[1]);
+            if (dtmf::UseAvx512Kernels()) {
+                float wideRe[kBins], wideIm[kBins];
+                dtmf::goertzel_kernels::BlockAvx512(avx512, x.data(), n, wideRe, wideIm);
+                ASSERT_EQ(std::memcmp(re[1], wideRe, sizeof wideRe), 0) << "block " << block;
+                ASSERT_EQ(std::memcmp(im[1], wideIm, sizeof wideIm), 0) << "block " << block;
+                ASSERT_EQ(std::memcmp(avx512.phaseRe, avx2.phaseRe, sizeof avx2.phaseRe), 0) << "block " << block;
+            }
             ASSERT_EQ(std::memcmp(re[0], re[1], sizeof re[0]), 0) << "block " << block;
             ASSERT_EQ(std::memcmp(im[0], im[1], sizeof im[0]), 0) << "block " << block;
             ASSERT_EQ(std::memcmp(portable.phaseRe, avx2.phaseRe, sizeof avx2.phaseRe), 0) << "block " << block;

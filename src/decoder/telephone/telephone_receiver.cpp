@@ -140,12 +140,13 @@ bool cTelephoneReceiver::NewestBlockMayStart() const
     const float* im = m_RingIm[slot];
     const float least = kBreakRatio * m_Settings.m_fMinToneAmplitude;
     const float bar = least * least;
-    bool low = false, high = false;
-    for (int b = 0; b < 4; ++b) {
-        low = low || re[b] * re[b] + im[b] * im[b] >= bar;
-        high = high || re[4 + b] * re[4 + b] + im[4 + b] * im[4 + b] >= bar;
-    }
-    return low && high;
+    // Each group's strongest bin against the bar, without branches: the
+    // same powers and the same verdict as bin by bin.
+    float power[8];
+    for (int b = 0; b < 8; ++b) power[b] = re[b] * re[b] + im[b] * im[b];
+    const float low = std::max(std::max(power[0], power[1]), std::max(power[2], power[3]));
+    const float high = std::max(std::max(power[4], power[5]), std::max(power[6], power[7]));
+    return low >= bar && high >= bar;
 }
 
 int64_t cTelephoneReceiver::FindStart(const sWindowResult& window, int64_t* nearest) const

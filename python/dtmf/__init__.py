@@ -58,7 +58,7 @@ Defaults (standard / telephone receiver) and what each receiver allows:
     min_burst_level      m_fMinBurstLevel      -30.0          -45.0 (-90..0) dB
     min_tone_level       m_fMinToneLevel       -40.0          -48.0 (-90..0) dB
     max_twist            m_fMaxTwist           -10.0          -10.0 (-20..0) dB
-    reverse_twist        m_fReserved           (unused)       -8.0 (-20..0) dB
+    reverse_twist        m_fReserved           (unused)       -12.0 (-20..0) dB
     silence_level        m_fSilenceLevel       -50.0          -60.0 (-120..min_tone_level) dB
     max_freq_deviation   m_fMaxFreqDeviation   50.0 Hz        3.0 (good..5) percent
     good_freq_deviation  m_fGoodFreqDeviation  10.0 Hz        2.0 (0.5..max) percent

@@ -124,7 +124,7 @@ TELEPHONE_DEFAULTS = {
     "m_nSampleRate": 8000, "m_nMinToneDuration": 28, "m_nMaxToneDuration": 0,
     "m_nMinPauseDuration": 10, "m_nMaxPauseDuration": 5000, "m_fMinToneLevel": -48.0,
     "m_fMinBurstLevel": -45.0, "m_fSilenceLevel": -60.0, "m_fMaxTwist": -10.0,
-    "m_fReserved": -8.0, "m_fGoodFreqDeviation": 2.0, "m_fMaxFreqDeviation": 3.0,
+    "m_fReserved": -12.0, "m_fGoodFreqDeviation": 2.0, "m_fMaxFreqDeviation": 3.0,
     "m_fValidBlockRatio": 0.5, "m_fMajorityRatio": 0.25,
 }
 

@@ -76,20 +76,24 @@ sToneCriteria ToneCriteria(const sToneSummary& tone, int64_t end, const cTelepho
         // Each trend's change over the tone, less what the windows' scatter
         // about the trend could make of a steady tone: noise moves each
         // window's measurement, and a few windows draw a trend from it.
-        const auto glide = [&](double sum, double squares, double times) {
-            const double mean = sum / n;
-            const double slope = (times - n * meanTime * mean) / spread;
+        // One deviation's sum, sum of squares and sum of products with time.
+        struct sMoments {
+            double sum, squares, times;
+        };
+        const auto glide = [&](const sMoments& m) {
+            const double mean = m.sum / n;
+            const double slope = (m.times - n * meanTime * mean) / spread;
             const double change = spanMs * slope;
             double scatter = 0.0;
             if (n > 2.0) {
-                const double residual = std::max(0.0, squares - n * mean * mean - slope * slope * spread);
+                const double residual = std::max(0.0, m.squares - n * mean * mean - slope * slope * spread);
                 scatter = spanMs * std::sqrt(residual / (n - 2.0) / spread);
             }
             const double sure = std::max(0.0, std::fabs(change) - tuning::kGlideScatterStandardErrors * scatter);
             return change < 0.0 ? -sure : sure;
         };
-        const double lowGlide = glide(tone.lowDeviationSum, tone.lowDeviationSquares, tone.lowDeviationTimes);
-        const double highGlide = glide(tone.highDeviationSum, tone.highDeviationSquares, tone.highDeviationTimes);
+        const double lowGlide = glide({tone.lowDeviationSum, tone.lowDeviationSquares, tone.lowDeviationTimes});
+        const double highGlide = glide({tone.highDeviationSum, tone.highDeviationSquares, tone.highDeviationTimes});
         if (lowGlide * highGlide > 0.0)
             c.commonGlidePercent = static_cast<float>(100.0 * std::min(std::fabs(lowGlide), std::fabs(highGlide)));
     }

@@ -19,10 +19,6 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 CACHE_ENV = "DTMF_CORPUS_CACHE"
 DEFAULT_CACHE = "/work/cache/corpus"
 
-# Packages kept for an independent measurement elsewhere: never fetched here.
-FORBIDDEN_PACKAGES = ("klettres-data", "ktuberling-data", "hedgewars-data", "warzone2100-data",
-                      "codec2-examples", "nexuiz-music", "drascula-music", "singularity-music", "asc-music")
-
 MEGAGLEST_FACTIONS = "usr/share/games/megaglest/techs/megapack/factions"
 
 
@@ -164,11 +160,19 @@ def run(cmd, **kw):
 
 # ---------------------------------------------------------------- sources
 
+def split_packages():
+    """Every Debian package the split names as a source."""
+    return {source[1] for part in SPLIT.values() for sources in part.values() if isinstance(sources, list)
+            for source in sources}
+
+
 def fetch_package(cache, package):
     """Downloads and unpacks one Debian package into the cache; returns the
     folder it was unpacked into."""
-    if package in FORBIDDEN_PACKAGES or package.startswith("wesnoth-"):
-        raise ValueError("package %s is reserved for an independent measurement" % package)
+    # Only the split's own sources are ever fetched: other packages may be
+    # kept for measurements the corpus must not touch.
+    if package not in split_packages():
+        raise ValueError("package %s is not a source of the corpus's split" % package)
     root = os.path.join(cache, "x", package)
     if os.path.isdir(root):
         return root
@@ -224,13 +228,13 @@ def text_chunks(names, words_per_chunk, count, letters_only=False):
 FESTIVAL_CHUNKS = 8
 
 
-def synthesised_speech(kind, spec, rate, work):
+def synthesised_speech(kind, recipe, rate, work):
     """festival's diphone voices or espeak-ng voices reading licence texts.
-    spec is "VOICES|TEXTS|WORDS[|OPTIONS]": festival reads FESTIVAL_CHUNKS
+    recipe is "VOICES|TEXTS|WORDS[|OPTIONS]": festival reads FESTIVAL_CHUNKS
     pieces (OPTIONS chunks=N: N) of WORDS words, espeak-ng one piece of WORDS
     words per voice; OPTIONS letters: the words' letters only.
     Returns [(description, array)]."""
-    fields = spec.split("|")
+    fields = recipe.split("|")
     voices, texts, words = fields[0].split(), fields[1].split(), int(fields[2])
     options = fields[3].split(",") if len(fields) > 3 else []
     letters = "letters" in options
@@ -292,10 +296,10 @@ def build_pool(cache, part, kind, log=print):
     rng = np.random.default_rng(SPLIT[part]["seed_base"] + POOL_KINDS.index(kind) + 1)
     arrays, pieces, pos = [], [], 0
     with tempfile.TemporaryDirectory() as work:
-        for source_kind, package, spec, desc in SPLIT[part].get(kind, []):
+        for source_kind, package, selection, desc in SPLIT[part].get(kind, []):
             if source_kind == "files":
                 root = fetch_package(cache, package)
-                files = sorted(f for pattern in spec.split() for f in glob.glob(os.path.join(root, pattern))
+                files = sorted(f for pattern in selection.split() for f in glob.glob(os.path.join(root, pattern))
                                if os.path.isfile(f)
                                and not f.endswith((".xml", ".txt", ".music")))
                 items = []
@@ -305,7 +309,7 @@ def build_pool(cache, part, kind, log=print):
                     except RuntimeError as e:
                         log("skipped %s: %s" % (f, e))
             else:
-                items = synthesised_speech(source_kind, spec, WORK_RATE, work)
+                items = synthesised_speech(source_kind, selection, WORK_RATE, work)
             piece_max = SPLIT[part].get("music_piece_max_s") if kind == "music" else None
             for name, x in items:
                 x = trim_silence(x, WORK_RATE)

@@ -81,12 +81,12 @@ def split_gain(x, rate, low_gain, high_gain):
     1209 Hz."""
     pad = rate // 20
     y = np.concatenate([np.zeros(pad), x, np.zeros(pad)])
-    spec = np.fft.rfft(y)
+    spectrum = np.fft.rfft(y)
     f = np.fft.rfftfreq(len(y), 1.0 / rate)
     t = np.clip((f - 1000.0) / 150.0, 0.0, 1.0)
     w = 0.5 - 0.5 * np.cos(np.pi * t)
-    spec *= low_gain * (1 - w) + high_gain * w
-    return np.fft.irfft(spec, len(y))[pad:pad + len(x)]
+    spectrum *= low_gain * (1 - w) + high_gain * w
+    return np.fft.irfft(spectrum, len(y))[pad:pad + len(x)]
 
 
 class Generators:

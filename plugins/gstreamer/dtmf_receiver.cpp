@@ -1019,18 +1019,18 @@ static void gst_dtmf_receiver_class_init(GstDtmfReceiverClass* klass)
         const double def = dtmf::HostSettingValue(s, telephone);
         // The defaults shown are the telephone receiver's; an unset setting
         // takes the chosen receiver's own.
-        // The spec takes any number, so that a value out of bounds is refused
+        // The property takes any number, so that a value out of bounds is refused
         // with an error on the bus when the stream starts, not dropped with a
         // warning on the console; the bounds are in the description.
         const std::string blurb =
             Capitalised(s.help) + ", " + Bounds(s.min, s.max) + " (unset: the receiver's default)";
-        GParamSpec* spec =
+        GParamSpec* property =
             s.integer != nullptr
                 ? g_param_spec_int(s.name, s.name, g_intern_string(blurb.c_str()), G_MININT, G_MAXINT,
                                    static_cast<int>(def), flags)
                 : g_param_spec_double(s.name, s.name, g_intern_string(blurb.c_str()), -G_MAXDOUBLE, G_MAXDOUBLE, def,
                                       flags);
-        g_object_class_install_property(object, PROP_FIRST_SETTING + static_cast<guint>(i), spec);
+        g_object_class_install_property(object, PROP_FIRST_SETTING + static_cast<guint>(i), property);
     }
 
     gst_element_class_set_static_metadata(

@@ -47,7 +47,7 @@ class Resampler:
         self._handle = None
         self._lib = _library()
         failure = c_char_p()
-        # Null specifications: soxr's defaults, as the tool creates it.
+        # No quality or I/O records: soxr's defaults, as the tool creates it.
         handle = self._lib.soxr_create(float(input_rate), float(output_rate), channels, ctypes.byref(failure),
                                        None, None, None)
         if not handle or failure.value:

@@ -134,6 +134,30 @@ TEST_F(PerChannelTest, AKeyInBothChannelsIsReportedOnceAndOneSidedKeysStayApart)
     DTMF_DeleteObject(h);
 }
 
+TEST_F(PerChannelTest, AKeyIsInBothChannelsWhenItsStartsLieWithinTwentyMs)
+{
+    // The same short key in both channels, the right one starting later: up
+    // to 20 ms apart it is one key (a line's skew, a room's paths), further
+    // apart two presses; the left one, decided first, waits while the right
+    // one still sounds.
+    for (const double lagMs : {0.0, 10.0, 18.0, 40.0}) {
+        SCOPED_TRACE(lagMs);
+        ToneShape shape;
+        shape.toneMs = 35.0;
+        const std::vector<double> left = SynthesizeDtmf("9", kRate, shape);
+        shape.leadMs += lagMs;
+        const std::vector<double> right = SynthesizeDtmf("9", kRate, shape);
+        const int32_t h = Create(kPerChannel);
+        ASSERT_GT(h, 0);
+        FeedPairs(h, left, right);
+        std::string channels;
+        for (const DTMF_SymbolEvent& e : PopAll(h))
+            channels += e.m_nChannel == DTMF_CHANNEL_BOTH ? 'B' : e.m_nChannel == DTMF_CHANNEL_LEFT ? 'L' : 'R';
+        EXPECT_EQ(channels, lagMs <= 20.0 ? "B" : "LR");
+        DTMF_DeleteObject(h);
+    }
+}
+
 TEST_F(PerChannelTest, TheKeysComeInTheOrderTheyWereDecidedWhateverTheChunks)
 {
     // A key held on the right while two short ones sound on the left, the

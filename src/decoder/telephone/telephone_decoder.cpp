@@ -68,7 +68,6 @@ int32_t cTelephoneDecoder::Init(int32_t capacity, int32_t options, const ::cDTMF
     const ::cDTMFparameters& p = record != nullptr ? *record : own;
     m_nFrameBytes = p.m_nBytePerINSample * WordsPerFrame(inputs[0]);
     m_nBothFrames = static_cast<int64_t>(kBothChannelsStartMs) * p.m_nSampleRate / 1000;
-    m_nMatchWaitFrames = static_cast<int64_t>(kMatchWaitMs) * p.m_nSampleRate / 1000;
     return 1;
 }
 
@@ -156,6 +155,8 @@ void cTelephoneDecoder::RemoveWaiting(int32_t c, int32_t index)
 
 void cTelephoneDecoder::Release()
 {
+    // Both receivers have taken the same frames, so neither can still decide
+    // a key before the other's first waiting one.
     for (;;) {
         int32_t next = -1;
         for (int32_t c = 0; c < 2; ++c)
@@ -163,7 +164,6 @@ void cTelephoneDecoder::Release()
         if (next < 0) return;
         const int32_t other = 1 - next;
         const sToneEvent first = m_Waiting[next].events[0];
-        if (m_Receivers[other]->AnalysedFrames() < m_Waiting[next].decided[0] + m_nMatchWaitFrames) return;
         const int32_t match = MatchIn(other, first);
         if (match >= 0) {
             const sToneEvent both = Both(first, m_Waiting[other].events[match]);

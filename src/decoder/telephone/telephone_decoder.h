@@ -23,11 +23,6 @@ public:
     static constexpr int32_t kOptionPerChannel = DTMF_OPTION_PER_CHANNEL;
     // Keys of the two channels whose starts lie this close are one key.
     static constexpr int32_t kBothChannelsStartMs = 20;
-    // A key decided in one channel waits this long for the other channel
-    // to show the same key: a tone starting up to kBothChannelsStartMs
-    // later is tracked by then, since tracking begins within a window of
-    // its start and a key is decided a shortest tone and pause after it.
-    static constexpr int32_t kMatchWaitMs = 20;
     // Frames the two channels' receivers take in turn, so that neither
     // runs far ahead of the other and few keys wait for their match.
     static constexpr int32_t kSliceFrames = 2048;
@@ -89,8 +84,7 @@ private:
     int32_t m_nReceivers = 0;
     bool m_bPerChannel = false;
     int32_t m_nFrameBytes = 0;
-    int64_t m_nBothFrames = 0;       // kBothChannelsStartMs in frames
-    int64_t m_nMatchWaitFrames = 0;  // kMatchWaitMs in frames
+    int64_t m_nBothFrames = 0;  // kBothChannelsStartMs in frames
     cReceiveBuffer m_Buffer;
     sWaiting m_Waiting[2];
 };

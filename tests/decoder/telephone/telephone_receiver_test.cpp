@@ -350,7 +350,8 @@ TEST_F(TelephoneTest, ChannelArtefactsLeaveOneKey)
 // press that starts at a phase of its own, two packets lost (40 ms, a
 // pause), a pause of 20 ms of the line's noise, and 20 ms of zeros in a
 // stream without a noise floor (where a lost packet cannot be told from a
-// pause) separate two presses.
+// pause) separate two presses, as does a zeroed packet in a key that comes
+// right after the line was digitally silent.
 TEST_F(TelephoneTest, AZeroedPacketIsBridgedWhenTheKeyGoesOnInPhase)
 {
     const auto afterGap = [](double gapMs, double phaseShift, bool zeros, double floorDb) {
@@ -377,6 +378,22 @@ TEST_F(TelephoneTest, AZeroedPacketIsBridgedWhenTheKeyGoesOnInPhase)
     EXPECT_EQ(Decode(afterGap(40.0, 0.0, true, -70.0), 8000), "55");
     EXPECT_EQ(Decode(afterGap(20.0, 0.0, false, -70.0), 8000), "55");
     EXPECT_EQ(Decode(afterGap(20.0, 0.0, true, -400.0), 8000), "55");
+
+    // The floor is the line's as heard since it was last digitally silent
+    // (a muted line, 200 ms of zeros or more here), for at least a few blocks: the
+    // same key right after the silence, or after only 5 ms of noise, is two
+    // presses; after 100 ms of noise, one.
+    const auto afterMutedLine = [&](double noiseMs) {
+        Signal line = afterGap(20.0, 0.0, true, -70.0);
+        const auto lead = static_cast<std::ptrdiff_t>(800 - noiseMs * 8);
+        std::fill(line.begin(), line.begin() + lead, 0.0);
+        Signal before = afterGap(20.0, 0.0, true, -70.0);  // 100 ms of the line's noise, then zeros
+        std::fill(before.begin() + 800, before.end(), 0.0);
+        return Join({before, line});
+    };
+    EXPECT_EQ(Decode(afterMutedLine(100.0), 8000), "5");
+    EXPECT_EQ(Decode(afterMutedLine(5.0), 8000), "55");
+    EXPECT_EQ(Decode(afterMutedLine(0.0), 8000), "55");
 }
 
 // A room's reverberation keeps a key sounding after the press, decaying; the
